@@ -1,0 +1,181 @@
+// The airfoil record: contour points in chord units, the airfoil file (.af),
+// the Selig coordinates file (.dat) and the CTB contour generator.
+#include "airfoil.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "textio.h"
+
+namespace {
+
+const double pi = 2 * std::acos(0.0);
+
+// Lines longer than this (line end not counted) never hold a contour point.
+const std::size_t max_selig_line = 1020;
+
+// Reads the point a coordinates line starts with. False when the line does
+// not start with two numbers or the point lies outside the contour bounds.
+bool parse_selig_point(const std::string& line, point& p) {
+    if (line.size() > max_selig_line) return false;
+    const char* s = line.c_str();
+    double x = 0;
+    double y = 0;
+    if (!scan_double(s, x) || !scan_double(s, y)) return false;
+    if (!(x > -0.5 && x < 1.5 && y > -1 && y < 1)) return false;
+    p = point(x, y);
+    return true;
+}
+
+// Reads the next line into field; once the file has ended, the first missing
+// line reads as empty and later fields keep their values.
+void read_field(std::istream& in, bool& more, std::string& field) {
+    if (!more) return;
+    std::string line;
+    more = read_line(in, line);
+    field = more ? line : std::string();
+}
+
+}  // namespace
+
+point place_point(double chord, double angle, const point& p) {
+    const double px = chord * (p.x - 0.25);
+    const double py = chord * p.y;
+    const double a = angle * pi / 180;
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    return point(px * c + py * s, py * c - px * s);
+}
+
+int read_selig(const std::string& filename, std::string& name, std::vector<point>& points) {
+    std::ifstream in(filename);
+    if (!in) return 1;
+    std::string first;
+    read_line(in, first);
+    std::vector<point> read;
+    std::string line;
+    point p;
+    while (read_line(in, line)) {
+        if (parse_selig_point(line, p)) read.push_back(p);
+    }
+    name = first;
+    points.swap(read);
+    return 0;
+}
+
+airfoil::airfoil() = default;
+
+airfoil::airfoil(const std::string& filename) : name_(), selig_filename_(), polar_filename_() {
+    load(filename);
+}
+
+airfoil::airfoil(const airfoil& other)
+    : polar_data(other.polar_data),
+      name_(other.name_),
+      selig_filename_(other.selig_filename_),
+      polar_filename_(other.polar_filename_),
+      points_(other.points_),
+      cursor_(0) {}
+
+airfoil& airfoil::operator=(const airfoil& other) {
+    if (this == &other) return *this;
+    polar_data = other.polar_data;
+    name_ = other.name_;
+    selig_filename_ = other.selig_filename_;
+    polar_filename_ = other.polar_filename_;
+    points_ = other.points_;
+    cursor_ = 0;
+    return *this;
+}
+
+int airfoil::add_point(double x, double y) {
+    points_.emplace_back(x, y);
+    return 0;
+}
+
+int airfoil::clear() {
+    points_.clear();
+    cursor_ = 0;
+    return 0;
+}
+
+int airfoil::rewind() {
+    cursor_ = 0;
+    return 0;
+}
+
+int airfoil::next_point() {
+    if (cursor_ < points_.size()) ++cursor_;
+    return 0;
+}
+
+int airfoil::at_end() const { return cursor_ >= points_.size() ? 1 : 0; }
+
+int airfoil::get_point(double chord, double angle, double& x, double& y) const {
+    if (at_end()) return 1;
+    const point p = place_point(chord, angle, points_[cursor_]);
+    x = p.x;
+    y = p.y;
+    return 0;
+}
+
+int airfoil::create_ctb(double camber, double position, double thickness) {
+    const double m = camber;
+    const double p = position;
+    name_ = "CTB - camber: " + fmt_g(m) + " - pos: " + fmt_g(p) + " - thickness: " + fmt_g(thickness);
+    clear();
+    // Cosine spacing from the trailing edge (i = 0) to the leading edge (i = 90).
+    const int steps = 90;
+    std::vector<point> camber_line;
+    for (int i = 0; i <= steps; ++i) {
+        const double x = 0.5 + 0.5 * std::cos(i * 2.0 / 360 * 2 * pi);
+        const double yc = p > x ? m / (p * p) * (2 * p * x - x * x)
+                                : m / ((1 - p) * (1 - p)) * ((1 - 2 * p) + 2 * p * x - x * x);
+        camber_line.emplace_back(x, yc);
+    }
+    for (const point& c : camber_line) points_.emplace_back(c.x, c.y + thickness / 2);
+    for (auto c = camber_line.rbegin(); c != camber_line.rend(); ++c)
+        points_.emplace_back(c->x, c->y - thickness / 2);
+    cursor_ = points_.size();
+    return 0;
+}
+
+int airfoil::save(const std::string& filename) const {
+    std::ofstream out(filename);
+    if (!out) return 1;
+    out << name_ << '\n' << selig_filename_ << '\n' << polar_filename_ << '\n';
+    return 0;
+}
+
+int airfoil::load(const std::string& filename) {
+    std::ifstream in(filename);
+    if (!in) return 1;
+    clear();
+    bool more = true;
+    read_field(in, more, name_);
+    read_field(in, more, selig_filename_);
+    read_field(in, more, polar_filename_);
+    in.close();
+    if (load_selig(selig_filename_) == 1) return 2;
+    if (polar_data.load(polar_filename_) == 1) return 3;
+    return 0;
+}
+
+int airfoil::save_selig(const std::string& filename) {
+    std::ofstream out(filename);
+    if (!out) return 1;
+    out << name_ << '\n';
+    double u = 0;
+    double v = 0;
+    for (rewind(); !at_end(); next_point()) {
+        get_point(1, 0, u, v);
+        out << fmt_g(u + 0.25) << ' ' << fmt_g(v) << '\n';
+    }
+    return 0;
+}
+
+int airfoil::load_selig(const std::string& filename) {
+    if (read_selig(filename, name_, points_) == 1) return 1;
+    cursor_ = 0;
+    return 0;
+}

@@ -1,0 +1,69 @@
+// The airfoil record of a blade station: name, contour in chord units and
+// polar, with the airfoil file (.af), the Selig coordinates file (.dat) and the
+// CTB contour generator.
+#ifndef TWIRLO_AIRFOIL_H
+#define TWIRLO_AIRFOIL_H
+
+#include <string>
+#include <vector>
+
+#include "polar.h"
+
+struct point {
+    double x = 0;
+    double y = 0;
+    point() = default;
+    point(double px, double py) : x(px), y(py) {}
+};
+
+// The one reader of Selig coordinates files: name from line 1, then one point
+// per line that starts with two numbers inside the contour bounds. Returns 1
+// when the file cannot be opened (name and points untouched), else 0.
+int read_selig(const std::string& filename, std::string& name, std::vector<point>& points);
+
+// A contour point (chord units) placed as a blade section: scaled by the
+// chord and turned about the quarter-chord point by the blade angle (degrees,
+// a positive angle raises the leading edge). Used by airfoil::get_point and
+// by the DXF export for the edge points, so both give the same coordinates.
+point place_point(double chord, double angle, const point& p);
+
+class airfoil {
+public:
+    polar polar_data;
+
+    airfoil();
+    explicit airfoil(const std::string& filename);
+    airfoil(const airfoil& other);
+    airfoil& operator=(const airfoil& other);
+
+    std::string name() const { return name_; }
+    std::string selig_filename() const { return selig_filename_; }
+    std::string polar_filename() const { return polar_filename_; }
+    int name(const std::string& v) { name_ = v; return 0; }
+    int selig_filename(const std::string& v) { selig_filename_ = v; return 0; }
+    int polar_filename(const std::string& v) { polar_filename_ = v; return 0; }
+
+    int add_point(double x, double y);
+    int clear();
+    int rewind();
+    int next_point();
+    int at_end() const;
+    int get_point(double chord, double angle, double& x, double& y) const;
+    int points() const { return static_cast<int>(points_.size()); }
+
+    int create_ctb(double camber, double position, double thickness);
+
+    int save(const std::string& filename) const;
+    int load(const std::string& filename);
+    int save_selig(const std::string& filename);
+    int load_selig(const std::string& filename);
+
+private:
+    std::string name_ = "new created";
+    std::string selig_filename_ = "not set";
+    std::string polar_filename_ = "not set";
+    std::vector<point> points_;
+    std::size_t cursor_ = 0;
+};
+
+#endif

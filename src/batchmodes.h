@@ -1,0 +1,160 @@
+// Batches: analyses over grids of rpm and velocity into results files, and
+// polar calculations with XFOIL into polar files; with their batch files
+// (.ba, .bp).
+#ifndef TWIRLO_BATCHMODES_H
+#define TWIRLO_BATCHMODES_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Reports a running batch: job (1-based) of jobs, and step (1-based) of steps
+// inside the job (operating points of an analysis job, Reynolds numbers of a
+// polar job).
+using batch_progress = std::function<void(int job, int jobs, int step, int steps)>;
+
+// The k-th of `steps` values from `from` to `to`, both ends included; `from`
+// alone when steps is less than 2.
+double grid_value(double from, double to, int steps, int k);
+
+struct job_analysis {
+    std::string prop_file = "not set";
+    std::string env_file = "not set";
+    std::string save_to = "not set";
+    double rpm_from = 500;
+    int rpm_steps = 7;
+    double rpm_to = 3500;
+    double velocity_from = 0.1;
+    int velocity_steps = 11;
+    double velocity_to = 10.1;
+
+    job_analysis() = default;
+    job_analysis(const std::string& prop_file, const std::string& env_file,
+                 const std::string& save_to, double rpm_from, int rpm_steps, double rpm_to,
+                 double velocity_from, int velocity_steps, double velocity_to);
+};
+
+class batch_analysis {
+public:
+    batch_analysis();
+
+    int jobs() const { return static_cast<int>(jobs_.size()); }
+    int nr_of_job() const { return static_cast<int>(cursor_) + 1; }
+    int goto_job(int n);
+    int rewind();
+
+    std::string prop_file() const { return job().prop_file; }
+    std::string env_file() const { return job().env_file; }
+    std::string save_to() const { return job().save_to; }
+    double rpm_from() const { return job().rpm_from; }
+    int rpm_steps() const { return job().rpm_steps; }
+    double rpm_to() const { return job().rpm_to; }
+    double velocity_from() const { return job().velocity_from; }
+    int velocity_steps() const { return job().velocity_steps; }
+    double velocity_to() const { return job().velocity_to; }
+    int prop_file(const std::string& v) { job().prop_file = v; return 0; }
+    int env_file(const std::string& v) { job().env_file = v; return 0; }
+    int save_to(const std::string& v) { job().save_to = v; return 0; }
+    int rpm_from(double v) { job().rpm_from = v; return 0; }
+    int rpm_steps(int v) { job().rpm_steps = v; return 0; }
+    int rpm_to(double v) { job().rpm_to = v; return 0; }
+    int velocity_from(double v) { job().velocity_from = v; return 0; }
+    int velocity_steps(int v) { job().velocity_steps = v; return 0; }
+    int velocity_to(double v) { job().velocity_to = v; return 0; }
+
+    int add_job(const std::string& prop_file, const std::string& env_file,
+                const std::string& save_to, double rpm_from, int rpm_steps, double rpm_to,
+                double velocity_from, int velocity_steps, double velocity_to);
+    int delete_job();
+    int clear();
+
+    int exec(const batch_progress& progress = batch_progress());
+    int save(const std::string& filename);
+    int load(const std::string& filename);
+
+private:
+    job_analysis& job() { return jobs_[cursor_]; }
+    const job_analysis& job() const { return jobs_[cursor_]; }
+
+    std::vector<job_analysis> jobs_;
+    std::size_t cursor_ = 0;
+};
+
+struct job_polar {
+    std::string coordinates_file = "not set";
+    std::string save_to = "not set";
+    int panels = 100;
+    double le_te = 1;
+    double ncrit = 9;
+    int iterations = 100;
+    double rnr_from = 1000;
+    int rnr_steps = 11;
+    double rnr_to = 101000;
+    double aoa_from = 0;
+    double aoa_to_pos = 25;
+    double aoa_to_neg = 15;
+    double aoa_inc = 1;
+
+    job_polar() = default;
+    job_polar(const std::string& coordinates_file, const std::string& save_to, int panels,
+              double le_te, double ncrit, int iterations, double rnr_from, int rnr_steps,
+              double rnr_to, double aoa_from, double aoa_to_pos, double aoa_to_neg,
+              double aoa_inc);
+};
+
+class batch_polar {
+public:
+    batch_polar();
+
+    int jobs() const { return static_cast<int>(jobs_.size()); }
+    int nr_of_job() const { return static_cast<int>(cursor_) + 1; }
+    int goto_job(int n);
+    int rewind();
+
+    std::string coordinates_file() const { return job().coordinates_file; }
+    std::string save_to() const { return job().save_to; }
+    int panels() const { return job().panels; }
+    double le_te() const { return job().le_te; }
+    double ncrit() const { return job().ncrit; }
+    int iterations() const { return job().iterations; }
+    double rnr_from() const { return job().rnr_from; }
+    int rnr_steps() const { return job().rnr_steps; }
+    double rnr_to() const { return job().rnr_to; }
+    double aoa_from() const { return job().aoa_from; }
+    double aoa_to_pos() const { return job().aoa_to_pos; }
+    double aoa_to_neg() const { return job().aoa_to_neg; }
+    double aoa_inc() const { return job().aoa_inc; }
+    int coordinates_file(const std::string& v) { job().coordinates_file = v; return 0; }
+    int save_to(const std::string& v) { job().save_to = v; return 0; }
+    int panels(int v) { job().panels = v; return 0; }
+    int le_te(double v) { job().le_te = v; return 0; }
+    int ncrit(double v) { job().ncrit = v; return 0; }
+    int iterations(int v) { job().iterations = v; return 0; }
+    int rnr_from(double v) { job().rnr_from = v; return 0; }
+    int rnr_steps(int v) { job().rnr_steps = v; return 0; }
+    int rnr_to(double v) { job().rnr_to = v; return 0; }
+    int aoa_from(double v) { job().aoa_from = v; return 0; }
+    int aoa_to_pos(double v) { job().aoa_to_pos = v; return 0; }
+    int aoa_to_neg(double v) { job().aoa_to_neg = v; return 0; }
+    int aoa_inc(double v) { job().aoa_inc = v; return 0; }
+
+    int add_job(const std::string& coordinates_file, const std::string& save_to, int panels,
+                double le_te, double ncrit, int iterations, double rnr_from, int rnr_steps,
+                double rnr_to, double aoa_from, double aoa_to_pos, double aoa_to_neg,
+                double aoa_inc);
+    int delete_job();
+    int clear();
+
+    int exec(const batch_progress& progress = batch_progress());
+    int save(const std::string& filename);
+    int load(const std::string& filename);
+
+private:
+    job_polar& job() { return jobs_[cursor_]; }
+    const job_polar& job() const { return jobs_[cursor_]; }
+
+    std::vector<job_polar> jobs_;
+    std::size_t cursor_ = 0;
+};
+
+#endif

@@ -1,0 +1,99 @@
+// Result records of an analysis: per station (sta_res, station_results) and
+// per operating point (tot_res, results), and the results file (.csv).
+#ifndef TWIRLO_RESULTS_H
+#define TWIRLO_RESULTS_H
+
+#include <string>
+#include <vector>
+
+class sta_res {
+public:
+    sta_res() = default;
+    sta_res(double thrust, double torque, double rnr, double aoa, double cl, int error);
+
+    double thrust() const { return thrust_; }
+    double torque() const { return torque_; }
+    double rnr() const { return rnr_; }
+    double aoa() const { return aoa_; }
+    double cl() const { return cl_; }
+    int error() const { return error_; }
+    void thrust(double v) { thrust_ = v; }
+    void torque(double v) { torque_ = v; }
+    void rnr(double v) { rnr_ = v; }
+    void aoa(double v) { aoa_ = v; }
+    void cl(double v) { cl_ = v; }
+    void error(int v) { error_ = v; }
+
+private:
+    double thrust_, torque_, rnr_, aoa_, cl_;
+    int error_;
+};
+
+class station_results {
+public:
+    station_results() = default;
+
+    int add_sta_res(double thrust, double torque, double rnr, double aoa, double cl, int error);
+    int clear();
+    int rewind();
+    int at_end() const;
+    void next_station();
+    sta_res& station();
+    int size() const { return static_cast<int>(list_.size()); }
+
+private:
+    std::vector<sta_res> list_;
+    std::size_t cursor_ = 0;
+};
+
+class tot_res {
+public:
+    tot_res() = default;
+    tot_res(double rpm, double velocity, double thrust, double torque, double power,
+            double adv_ratio, double eff, double ct, double cp, int errors);
+
+    double rpm() const { return rpm_; }
+    double velocity() const { return velocity_; }
+    double thrust() const { return thrust_; }
+    double torque() const { return torque_; }
+    double power() const { return power_; }
+    double adv_ratio() const { return adv_ratio_; }
+    double eff() const { return eff_; }
+    double ct() const { return ct_; }
+    double cp() const { return cp_; }
+    int errors() const { return errors_; }
+    void rpm(double v) { rpm_ = v; }
+    void velocity(double v) { velocity_ = v; }
+    void thrust(double v) { thrust_ = v; }
+    void torque(double v) { torque_ = v; }
+    void power(double v) { power_ = v; }
+    void adv_ratio(double v) { adv_ratio_ = v; }
+    void eff(double v) { eff_ = v; }
+    void ct(double v) { ct_ = v; }
+    void cp(double v) { cp_ = v; }
+    void errors(int v) { errors_ = v; }
+
+private:
+    double rpm_, velocity_, thrust_, torque_, power_, adv_ratio_, eff_, ct_, cp_;
+    int errors_;
+};
+
+class results {
+public:
+    results();  // holds one all-zero record
+
+    int add_data(double rpm, double velocity, double thrust, double torque, double power,
+                 double adv_ratio, double eff, double ct, double cp, int errors);
+    int clear();
+    int rewind();
+    int next();
+    tot_res& data();
+    int size() const { return static_cast<int>(list_.size()); }
+    int save_csv(const std::string& filename);
+
+private:
+    std::vector<tot_res> list_;
+    std::size_t cursor_ = 0;
+};
+
+#endif

@@ -1,0 +1,312 @@
+// Batch analysis: the operating point grid, the job list and its cursor, the
+// batch-analysis file (.ba) and the execution into results files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "analysis.h"
+#include "batchmodes.h"
+#include "test_support.h"
+#include "textio.h"
+
+namespace {
+
+using lines = std::vector<std::string>;
+
+const lines default_file = {"1",   "",    "not set", "not set", "not set", "500",
+                            "7",   "3500", "0.1",    "11",      "10.1"};
+
+void expect_job(const batch_analysis& b, const job_analysis& j) {
+    EXPECT_EQ(b.prop_file(), j.prop_file);
+    EXPECT_EQ(b.env_file(), j.env_file);
+    EXPECT_EQ(b.save_to(), j.save_to);
+    EXPECT_EQ(b.rpm_from(), j.rpm_from);
+    EXPECT_EQ(b.rpm_steps(), j.rpm_steps);
+    EXPECT_EQ(b.rpm_to(), j.rpm_to);
+    EXPECT_EQ(b.velocity_from(), j.velocity_from);
+    EXPECT_EQ(b.velocity_steps(), j.velocity_steps);
+    EXPECT_EQ(b.velocity_to(), j.velocity_to);
+}
+
+void expect_default_batch(const batch_analysis& b) {
+    EXPECT_EQ(b.jobs(), 1);
+    EXPECT_EQ(b.nr_of_job(), 1);
+    expect_job(b, job_analysis());
+}
+
+// A two-station propeller "p.prop" (0.1 and 0.12 m) with a flat polar, and an
+// environment "e.env" whose rpm and velocity the batch must replace.
+void write_fixture() {
+    write_file("flat.pol", "1000 -90 0.5 0.02\n1000 90 0.5 0.02\n1e+08 -90 0.5 0.02\n"
+                           "1e+08 90 0.5 0.02\n");
+    write_file("flat.dat", "flat\n1 0\n0 0\n1 0\n");
+    write_file("flat.af", "flat\nflat.dat\nflat.pol\n");
+    write_file("p.prop", "test\n2\n0.254\n2\n\n0.1\n0.02\n20\n0\n0\nflat.af\n"
+                         "\n0.12\n0.02\n18\n0\n0\nflat.af\n");
+    write_file("e.env", "1.225\n1.7894e-05\n9999\n99\n");
+}
+
+// The data rows of a results file, as (rpm, velocity, thrust) texts.
+std::vector<std::tuple<std::string, std::string, std::string>> rows(const std::string& file) {
+    std::vector<std::tuple<std::string, std::string, std::string>> out;
+    const lines l = read_lines(file);
+    EXPECT_FALSE(l.empty());
+    for (std::size_t i = 1; i < l.size(); ++i) {
+        const std::size_t s1 = l[i].find(';'), s2 = l[i].find(';', s1 + 1);
+        const std::size_t s3 = l[i].find(';', s2 + 1);
+        out.emplace_back(l[i].substr(0, s1), l[i].substr(s1 + 1, s2 - s1 - 1),
+                         l[i].substr(s2 + 1, s3 - s2 - 1));
+    }
+    return out;
+}
+
+const std::string header = "rpm;velocity;thrust;torque;power;adv-ratio;efficiency;Ct;Cp;errors";
+
+}  // namespace
+
+TEST(Grid, BothEndsIncluded) {
+    const struct {
+        double from, to;
+        int steps;
+        std::vector<double> values;
+    } cases[] = {
+        {500, 3500, 7, {500, 1000, 1500, 2000, 2500, 3000, 3500}},
+        {3000, 1000, 3, {3000, 2000, 1000}},
+        {0.1, 10.1, 11, {0.1, 1.1, 2.1, 3.1, 4.1, 5.1, 6.1, 7.1, 8.1, 9.1, 10.1}},
+        {1500, 9000, 1, {1500}},
+        {1500, 9000, 0, {1500}},
+    };
+    for (const auto& c : cases)
+        for (std::size_t k = 0; k < c.values.size(); ++k)
+            EXPECT_NEAR(grid_value(c.from, c.to, c.steps, static_cast<int>(k)), c.values[k], 1e-12)
+                << c.from << " " << c.steps << " " << k;
+    // i * (to - from) first, then the division: exact at the upper end.
+    EXPECT_EQ(grid_value(0.1, 10.1, 11, 10), 10.1);
+}
+
+TEST(BatchAnalysisFile, DefaultBatchIsElevenLines) {
+    scratch_dir dir;
+    batch_analysis b;
+    expect_default_batch(b);
+    ASSERT_EQ(b.save("d.ba"), 0);
+    EXPECT_EQ(read_lines("d.ba"), default_file);
+    EXPECT_EQ(read_file("d.ba").back(), '\n');
+    batch_analysis c;
+    c.add_job("x", "y", "z", 1, 2, 3, 4, 5, 6);
+    ASSERT_EQ(c.load("d.ba"), 0);
+    expect_default_batch(c);
+}
+
+TEST(BatchAnalysisFile, RoundTrip) {
+    scratch_dir dir;
+    batch_analysis b;
+    b.prop_file("props/my prop.prop");
+    b.env_file("  env with blanks  ");
+    b.save_to("out dir/res.csv");
+    b.rpm_from(1234.5678);
+    b.rpm_steps(-2);
+    b.rpm_to(1e7);
+    b.velocity_from(-0.5);
+    b.velocity_steps(0);
+    b.velocity_to(1.23456789e-5);
+    b.add_job("a.prop", "a.env", "a.csv", 1000, 3, 2000, 1, 2, 3);
+    b.goto_job(2);
+    ASSERT_EQ(b.save("r.ba"), 0);
+    EXPECT_EQ(b.nr_of_job(), 1);  // saving rewinds
+    const lines l = read_lines("r.ba");
+    ASSERT_EQ(l.size(), 21u);
+    EXPECT_EQ(l[0], "2");
+    EXPECT_EQ(l[5], "1234.57");
+    EXPECT_EQ(l[7], "1e+07");
+    EXPECT_EQ(l[10], "1.23457e-05");
+
+    batch_analysis c;
+    ASSERT_EQ(c.load("r.ba"), 0);
+    ASSERT_EQ(c.jobs(), 2);
+    EXPECT_EQ(c.nr_of_job(), 1);
+    expect_job(c, job_analysis("props/my prop.prop", "  env with blanks  ", "out dir/res.csv",
+                               1234.57, -2, 1e7, -0.5, 0, 1.23457e-5));
+    c.goto_job(2);
+    expect_job(c, job_analysis("a.prop", "a.env", "a.csv", 1000, 3, 2000, 1, 2, 3));
+}
+
+// Files that are not what the writer makes: CR LF line ends, junk in the
+// separator lines and after numbers, no job declared, fewer jobs than
+// declared, and no file at all.
+TEST(BatchAnalysisFile, UnusualFiles) {
+    scratch_dir dir;
+    write_file("crlf.ba", "1\r\nanything\r\na b.prop\r\ne.env\r\nr.csv\r\n 100 rpm\r\n3x\r\n"
+                          "300\r\n1.5e1\r\n2\r\nabc\r\n");
+    batch_analysis b;
+    ASSERT_EQ(b.load("crlf.ba"), 0);
+    ASSERT_EQ(b.jobs(), 1);
+    expect_job(b, job_analysis("a b.prop", "e.env", "r.csv", 100, 3, 300, 15, 2, 0));
+
+    // No job declared: one default job, the cursor on it.
+    for (const char* first : {"0", "-3", "jobs", ""}) {
+        write_file("none.ba", std::string(first) + "\n\nq.prop\nq.env\nq.csv\n1\n1\n1\n1\n1\n1\n");
+        batch_analysis n;
+        n.add_job("x", "y", "z", 1, 2, 3, 4, 5, 6);
+        ASSERT_EQ(n.load("none.ba"), 0);
+        expect_default_batch(n);
+    }
+    write_file("empty.ba", "");
+    ASSERT_EQ(b.load("empty.ba"), 0);
+    expect_default_batch(b);
+
+    // Three declared, one and a half held: the complete job only.
+    lines text = {"3", "", "a", "b", "c", "1", "2", "3", "4", "5", "6", "", "d", "e"};
+    std::string s;
+    for (const std::string& l : text) s += l + "\n";
+    write_file("short.ba", s);
+    ASSERT_EQ(b.load("short.ba"), 0);
+    ASSERT_EQ(b.jobs(), 1);
+    expect_job(b, job_analysis("a", "b", "c", 1, 2, 3, 4, 5, 6));
+    // An enormous count ends at the end of the file as well.
+    write_file("huge.ba", "2147483647" + s.substr(1));
+    ASSERT_EQ(b.load("huge.ba"), 0);
+    EXPECT_EQ(b.jobs(), 1);
+    // The last line may lack its line end.
+    write_file("noeol.ba", s.substr(0, s.find("\n\nd")));
+    ASSERT_EQ(b.load("noeol.ba"), 0);
+    expect_job(b, job_analysis("a", "b", "c", 1, 2, 3, 4, 5, 6));
+
+    // A file that cannot be opened changes nothing, nor does a failed save.
+    b.add_job("x", "y", "z", 1, 2, 3, 4, 5, 6);
+    b.goto_job(2);
+    EXPECT_EQ(b.load("missing.ba"), 1);
+    EXPECT_EQ(b.save("no/such/dir.ba"), 1);
+    EXPECT_EQ(b.jobs(), 2);
+    EXPECT_EQ(b.nr_of_job(), 2);
+    EXPECT_FALSE(file_exists("no"));
+}
+
+TEST(BatchAnalysisJobs, CursorAddAndDelete) {
+    batch_analysis b;
+    b.add_job("2", "", "", 0, 0, 0, 0, 0, 0);
+    b.add_job("3", "", "", 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(b.jobs(), 3);
+    EXPECT_EQ(b.nr_of_job(), 1);  // adding keeps the cursor
+    EXPECT_EQ(b.goto_job(3), 0);
+    EXPECT_EQ(b.prop_file(), "3");
+    for (int n : {0, 4, -1}) {
+        EXPECT_EQ(b.goto_job(n), 1);
+        EXPECT_EQ(b.nr_of_job(), 3);
+    }
+    b.goto_job(2);
+    EXPECT_EQ(b.delete_job(), 0);
+    b.rewind();
+    EXPECT_EQ(b.prop_file(), "not set");
+    b.goto_job(2);
+    EXPECT_EQ(b.prop_file(), "3");
+    EXPECT_EQ(b.delete_job(), 0);
+    b.rewind();
+    EXPECT_EQ(b.delete_job(), 1);  // the last job stays
+    EXPECT_EQ(b.jobs(), 1);
+    b.clear();
+    EXPECT_EQ(b.jobs(), 0);
+}
+
+// Speeds descending, one velocity (its "to" ignored), the environment file's
+// rpm and velocity replaced, rows ordered by speed; each row equals a single
+// analysis of the same propeller at that point.
+TEST(BatchAnalysisExec, RowsFollowTheGrid) {
+    scratch_dir dir;
+    write_fixture();
+    batch_analysis b;
+    b.prop_file("p.prop");
+    b.env_file("e.env");
+    b.save_to("out.csv");
+    b.rpm_from(3000);
+    b.rpm_to(1000);
+    b.rpm_steps(3);
+    b.velocity_from(5);
+    b.velocity_to(50);
+    b.velocity_steps(1);
+    b.add_job("p.prop", "e.env", "two.csv", 2000, 1, 0, 1, 3, 3);
+    EXPECT_EQ(b.exec(), 0);
+    EXPECT_EQ(b.nr_of_job(), 3);  // behind the last job
+
+    const auto r = rows("out.csv");
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(read_lines("out.csv")[0], header);
+    const char* speeds[] = {"3000", "2000", "1000"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(std::get<0>(r[i]), speeds[i]);
+        EXPECT_EQ(std::get<1>(r[i]), "5");
+    }
+    propeller p;
+    p.load("p.prop");
+    environment e(5, 2000, 1.225, 1.7894e-05);
+    station_results sta;
+    results tot;
+    tot.clear();
+    analysis().bet(p, e, sta);
+    analysis().sum_up(p, e, sta, tot);
+    tot.rewind();
+    EXPECT_EQ(std::get<2>(r[1]), fmt_g(tot.data().thrust()));
+    EXPECT_GT(tot.data().thrust(), 0);
+
+    const auto two = rows("two.csv");
+    ASSERT_EQ(two.size(), 3u);
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(std::get<0>(two[j]), "2000");
+        EXPECT_EQ(std::get<1>(two[j]), fmt_g(1 + j));
+    }
+}
+
+// Jobs without points or without loadable files still write their results
+// file, header only; a later job naming the same file replaces it; the
+// default job writes "not set".
+TEST(BatchAnalysisExec, EmptyJobsStillWriteTheirFile) {
+    scratch_dir dir;
+    write_fixture();
+    batch_analysis b;
+    b.add_job("p.prop", "e.env", "shared.csv", 1000, 2, 2000, 1, 1, 1);
+    b.add_job("p.prop", "e.env", "zero.csv", 1000, 0, 2000, 1, 3, 1);
+    b.add_job("p.prop", "e.env", "neg.csv", 1000, 3, 2000, 1, -1, 1);
+    b.add_job("missing.prop", "e.env", "noprop.csv", 1000, 2, 2000, 1, 2, 1);
+    b.add_job("p.prop", "missing.env", "noenv.csv", 1000, 2, 2000, 1, 2, 1);
+    b.add_job("p.prop", "e.env", "shared.csv", 500, 1, 0, 1, 1, 1);
+    b.exec();
+    EXPECT_EQ(read_file("not set"), header + "\n");
+    for (const char* f : {"zero.csv", "neg.csv", "noprop.csv", "noenv.csv"})
+        EXPECT_EQ(read_lines(f), lines{header}) << f;
+    const auto shared = rows("shared.csv");
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(std::get<0>(shared[0]), "500");
+}
+
+// The callback comes once per point, before it is computed, and the files are
+// read again for every point: a density changed from the callback before
+// point 2 shows in row 2 only, whereas point 3 reads the file back again.
+TEST(BatchAnalysisExec, ProgressAndFilesReadPerPoint) {
+    scratch_dir dir;
+    write_fixture();
+    batch_analysis b;
+    b.prop_file("p.prop");
+    b.env_file("e.env");
+    b.save_to("a.csv");
+    b.rpm_from(3000);
+    b.rpm_steps(1);
+    b.velocity_from(5);
+    b.velocity_steps(3);
+    b.velocity_to(5);
+    b.add_job("p.prop", "e.env", "b.csv", 1000, 0, 2000, 1, 3, 1);
+    b.add_job("p.prop", "e.env", "c.csv", 1000, 2, 2000, 1, 1, 1);
+    std::vector<std::vector<int>> calls;
+    b.exec([&](int job, int jobs, int step, int steps) {
+        calls.push_back({job, jobs, step, steps});
+        const bool thin = job == 1 && step == 2;
+        write_file("e.env", std::string(thin ? "0.6125" : "1.225") + "\n1.7894e-05\n1\n1\n");
+    });
+    const std::vector<std::vector<int>> expected = {
+        {1, 3, 1, 3}, {1, 3, 2, 3}, {1, 3, 3, 3}, {3, 3, 1, 2}, {3, 3, 2, 2}};
+    EXPECT_EQ(calls, expected);
+    const auto r = rows("a.csv");
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(std::get<2>(r[0]), std::get<2>(r[2]));
+    EXPECT_NE(std::get<2>(r[0]), std::get<2>(r[1]));
+}
