@@ -1,1 +1,505 @@
-// placeholder
+// The callbacks of the window: static callbacks that find the gui object
+// through the main window, and the member callbacks of every tab, which copy
+// widget values into the model, call its operations and refresh the tab.
+#include "callbacks.h"
+
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "gui.h"
+
+// --- shared helpers ---
+
+std::string gui::choose(const std::string& start_dir, const std::string& pattern,
+                        dialogs::chooser_type type, const std::string& title) {
+    if (!dlg.choose_file) return "";
+    return dlg.choose_file(start_dir, pattern, type, title);
+}
+
+void gui::report(int result, failure what, const std::string& kind, const std::string& file,
+                 const std::string& inner) {
+    if (result != 0 && dlg.message) dlg.message(failure_text(what, kind, file, inner));
+}
+
+void gui::report_airfoil_load(int result, const std::string& file, const airfoil& foil) {
+    if (result == 2)
+        report(result, failure::load_coordinates, "airfoil file", file, foil.selig_filename());
+    else if (result == 3)
+        report(result, failure::load_polar, "airfoil file", file, foil.polar_filename());
+    else
+        report(result, failure::load, "airfoil file", file);
+}
+
+// --- propeller editor tab ---
+
+void gui::cb_set(Fl_Widget* w, void*) { owner(w)->button_pe_set_prop_values_cb(); }
+void gui::cb_save(Fl_Widget* w, void*) { owner(w)->button_pe_save_prop_cb(); }
+void gui::cb_load(Fl_Widget* w, void*) { owner(w)->button_pe_load_prop_cb(); }
+void gui::cb_counter_pe_station(Fl_Widget* w, void*) { owner(w)->counter_pe_station_cb(); }
+void gui::cb_del(Fl_Widget* w, void*) { owner(w)->button_pe_del_sta_cb(); }
+void gui::cb_select(Fl_Widget* w, void*) { owner(w)->button_pe_select_aff_cb(); }
+void gui::cb_add(Fl_Widget* w, void*) { owner(w)->button_pe_add_sta_cb(); }
+void gui::cb_set1(Fl_Widget* w, void*) { owner(w)->button_pe_set_sta_values_cb(); }
+void gui::cb_select1(Fl_Widget* w, void*) { owner(w)->button_pe_select_coords_cb(); }
+void gui::cb_select2(Fl_Widget* w, void*) { owner(w)->button_pe_select_polars_cb(); }
+void gui::cb_save1(Fl_Widget* w, void*) { owner(w)->button_pe_save_airfoil_cb(); }
+void gui::cb_load1(Fl_Widget* w, void*) { owner(w)->button_pe_load_airfoil_cb(); }
+void gui::cb_DXF(Fl_Widget* w, void*) { owner(w)->button_pe_export_dxf_cb(); }
+
+// Moves the cursor to the station the counter shows; false (cursor not moved)
+// when there is no such station, e.g. on a propeller without stations.
+bool gui::goto_counter_station() {
+    return prop.goto_station(static_cast<int>(counter_pe_station->value())) == 0;
+}
+
+void gui::button_pe_set_prop_values_cb() {
+    prop.name(input_pe_name->value());
+    prop.blades(static_cast<int>(value_pe_blades->value()));
+    prop.diameter(value_pe_diameter->value());
+}
+
+void gui::button_pe_save_prop_cb() {
+    std::string name = choose("./propellers/", "propeller (*.prop)", dialogs::create,
+                              "save *.prop");
+    if (name.empty()) return;
+    report(prop.save(name), failure::save, "propeller file", name);
+}
+
+void gui::button_pe_load_prop_cb() {
+    std::string name = choose("./propellers/", "propeller (*.prop)", dialogs::single,
+                              "load *.prop");
+    int result = name.empty() ? 0 : prop.load(name);
+    pe_blade_viewer_upd();
+    pe_prop_values_upd();
+    pe_sta_values_upd();
+    pe_airfoil_upd();
+    report(result, failure::load, "propeller file", name);
+}
+
+void gui::counter_pe_station_cb() {
+    if (!goto_counter_station()) return;
+    sta_data& st = prop.station();
+    st.foil.load(st.af_filename());
+    pe_sta_values_upd();
+    pe_airfoil_upd();
+}
+
+void gui::button_pe_del_sta_cb() {
+    if (prop.stations() <= 1) return;
+    if (!goto_counter_station()) return;
+    prop.delete_station();
+    prop.rewind();
+    pe_sta_values_upd();
+    pe_airfoil_upd();
+    pe_blade_viewer_upd();
+}
+
+void gui::button_pe_select_aff_cb() {
+    if (!goto_counter_station()) return;
+    std::string name = choose("./airfoils/", "airfoil (*.af)", dialogs::single, "load *.af");
+    sta_data& st = prop.station();
+    if (!name.empty()) st.af_filename(name);
+    int result = st.foil.load(st.af_filename());
+    pe_sta_values_upd();
+    pe_airfoil_upd();
+    if (!name.empty()) report_airfoil_load(result, name, st.foil);
+}
+
+void gui::button_pe_add_sta_cb() {
+    bool had_station = has_station();
+    // The cursor may stand on the end position after an analysis: put it back
+    // on the shown station, which the refresh then shows again.
+    goto_counter_station();
+    prop.add_station(value_pe_radius->value(), value_pe_chord->value(), value_pe_angle->value(),
+                     value_pe_offset_x->value(), value_pe_offset_y->value(),
+                     input_pe_af_filename->value());
+    if (prop.at_end()) prop.rewind();
+    pe_sta_values_upd();
+    pe_blade_viewer_upd();
+    // The first station of an empty propeller is now shown: show its airfoil too.
+    if (!had_station) pe_airfoil_upd();
+}
+
+void gui::button_pe_set_sta_values_cb() {
+    if (!goto_counter_station()) return;
+    sta_data& st = prop.station();
+    st.chord(value_pe_chord->value());
+    st.angle(value_pe_angle->value());
+    st.offset.x = value_pe_offset_x->value();
+    st.offset.y = value_pe_offset_y->value();
+    st.af_filename(input_pe_af_filename->value());
+    st.foil.load(st.af_filename());
+    pe_sta_values_upd();
+    pe_airfoil_upd();
+    pe_blade_viewer_upd();
+}
+
+void gui::button_pe_select_coords_cb() {
+    if (!goto_counter_station()) return;
+    std::string name = choose("./airfoils/coordinates/", "selig coordinates (*.dat)",
+                              dialogs::single, "load *.dat");
+    if (!name.empty()) prop.station().foil.selig_filename(name);
+    pe_airfoil_upd();
+}
+
+void gui::button_pe_select_polars_cb() {
+    if (!goto_counter_station()) return;
+    std::string name = choose("./polars/", "polar (*.pol)", dialogs::single, "load *.pol");
+    if (!name.empty()) prop.station().foil.polar_filename(name);
+    pe_airfoil_upd();
+}
+
+void gui::button_pe_save_airfoil_cb() {
+    if (!goto_counter_station()) return;
+    airfoil& foil = prop.station().foil;
+    foil.name(input_pe_af_name->value());
+    foil.selig_filename(input_pe_selig_filename->value());
+    foil.polar_filename(input_pe_polar_filename->value());
+    std::string name = choose("./airfoils/", "airfoil (*.af)", dialogs::create, "save *.af");
+    if (name.empty()) return;
+    report(foil.save(name), failure::save, "airfoil file", name);
+}
+
+void gui::button_pe_load_airfoil_cb() {
+    if (!goto_counter_station()) return;
+    std::string name = choose("./airfoils/", "airfoil (*.af)", dialogs::single, "load *.af");
+    airfoil& foil = prop.station().foil;
+    int result = name.empty() ? 0 : foil.load(name);
+    pe_airfoil_upd();
+    report_airfoil_load(result, name, foil);
+}
+
+void gui::button_pe_export_dxf_cb() {
+    std::string name = choose("./userdata/", "DXF (*.dxf)", dialogs::create, "save *.dxf");
+    if (name.empty()) return;
+    if (prop.stations() < 2) {
+        report(1, failure::too_few_stations, "DXF file", name);
+        return;
+    }
+    report(prop.save_dxf(name), failure::save, "DXF file", name);
+}
+
+// --- environment editor tab ---
+
+void gui::cb_set2(Fl_Widget* w, void*) { owner(w)->button_ee_set_cb(); }
+void gui::cb_save2(Fl_Widget* w, void*) { owner(w)->button_ee_save_cb(); }
+void gui::cb_load2(Fl_Widget* w, void*) { owner(w)->button_ee_load_cb(); }
+
+void gui::button_ee_set_cb() {
+    env.velocity(value_ee_velocity->value());
+    env.rpm(value_ee_rpm->value());
+    env.density(value_ee_density->value());
+    env.viscosity(value_ee_viscosity->value());
+}
+
+void gui::button_ee_save_cb() {
+    std::string name = choose("./environments/", "environment (*.env)", dialogs::create,
+                              "save *.env");
+    if (name.empty()) return;
+    report(env.save(name), failure::save, "environment file", name);
+}
+
+void gui::button_ee_load_cb() {
+    std::string name = choose("./environments/", "environment (*.env)", dialogs::single,
+                              "load *.env");
+    int result = name.empty() ? 0 : env.load(name);
+    ee_env_values_upd();
+    report(result, failure::load, "environment file", name);
+}
+
+// --- analysis tab ---
+
+void gui::cb_analyse(Fl_Widget* w, void*) { owner(w)->button_an_analyse_cb(); }
+
+void gui::button_an_analyse_cb() {
+    sta_results.clear();
+    tot_results.clear();
+    solver.bet(prop, env, sta_results);
+    solver.sum_up(prop, env, sta_results, tot_results);
+    an_tot_res_upd();
+    an_sta_res_upd();
+}
+
+// --- batch analysis tab ---
+
+namespace {
+
+// A count taken from a counter or a steps field: truncated toward zero, held
+// inside the range of int (NaN counts as 0).
+int to_count(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// Runs a batch with the window held: every control is inactive meanwhile, the
+// job and step are shown in `line` and the window is redrawn at every step;
+// afterwards the controls are active again and the line is empty.
+void run_held(Fl_Tabs* tabs, Fl_Box* line, const std::string& step_name, int jobs,
+              const std::function<void(const batch_progress&)>& run) {
+    batch_progress show = [line, &step_name](int job, int count, int step, int steps) {
+        std::string text = "job " + std::to_string(job) + " of " + std::to_string(count);
+        if (steps > 0)
+            text += " - " + step_name + " " + std::to_string(step) + " of " +
+                    std::to_string(steps);
+        line->copy_label(text.c_str());
+        line->redraw();
+        Fl::check();
+    };
+    tabs->deactivate();
+    show(1, jobs, 0, 0);
+    run(show);
+    line->copy_label("");
+    line->redraw();
+    tabs->activate();
+}
+
+}  // namespace
+
+void gui::cb_counter_ba_job(Fl_Widget* w, void*) { owner(w)->counter_ba_job_cb(); }
+void gui::cb_del1(Fl_Widget* w, void*) { owner(w)->button_ba_del_cb(); }
+void gui::cb_sel(Fl_Widget* w, void*) { owner(w)->button_ba_sel_prop_cb(); }
+void gui::cb_sel1(Fl_Widget* w, void*) { owner(w)->button_ba_sel_env_cb(); }
+void gui::cb_save3(Fl_Widget* w, void*) { owner(w)->button_ba_save_to_cb(); }
+void gui::cb_set3(Fl_Widget* w, void*) { owner(w)->button_ba_set_cb(); }
+void gui::cb_add1(Fl_Widget* w, void*) { owner(w)->button_ba_add_job_cb(); }
+void gui::cb_save4(Fl_Widget* w, void*) { owner(w)->button_ba_save_cb(); }
+void gui::cb_load3(Fl_Widget* w, void*) { owner(w)->button_ba_load_cb(); }
+void gui::cb_EXECUTE(Fl_Widget* w, void*) { owner(w)->button_ba_exec_cb(); }
+
+void gui::counter_ba_job_cb() {
+    analysis_batch.goto_job(to_count(counter_ba_job->value()));
+    ba_batch_job_upd();
+}
+
+void gui::button_ba_del_cb() {
+    if (analysis_batch.jobs() <= 1) return;
+    analysis_batch.goto_job(to_count(counter_ba_job->value()));
+    analysis_batch.delete_job();
+    analysis_batch.rewind();
+    ba_batch_job_upd();
+}
+
+void gui::button_ba_sel_prop_cb() {
+    std::string name = choose("./propellers/", "propeller (*.prop)", dialogs::single,
+                              "load *.prop");
+    if (!name.empty()) analysis_batch.prop_file(name);
+    ba_batch_job_upd();
+}
+
+void gui::button_ba_sel_env_cb() {
+    std::string name = choose("./environments/", "environment (*.env)", dialogs::single,
+                              "load *.env");
+    if (!name.empty()) analysis_batch.env_file(name);
+    ba_batch_job_upd();
+}
+
+void gui::button_ba_save_to_cb() {
+    std::string name = choose("./userdata/", "results (*.csv)", dialogs::create, "save *.csv");
+    if (!name.empty()) analysis_batch.save_to(name);
+    ba_batch_job_upd();
+}
+
+void gui::button_ba_set_cb() {
+    analysis_batch.prop_file(input_ba_prop_file->value());
+    analysis_batch.env_file(input_ba_env_file->value());
+    analysis_batch.save_to(input_ba_save_to->value());
+    analysis_batch.rpm_from(value_ba_rpm_from->value());
+    analysis_batch.rpm_steps(to_count(value_ba_rpm_steps->value()));
+    analysis_batch.rpm_to(value_ba_rpm_to->value());
+    analysis_batch.velocity_from(value_ba_velocity_from->value());
+    analysis_batch.velocity_steps(to_count(value_ba_velocity_steps->value()));
+    analysis_batch.velocity_to(value_ba_velocity_to->value());
+}
+
+void gui::button_ba_add_job_cb() {
+    analysis_batch.add_job(input_ba_prop_file->value(), input_ba_env_file->value(),
+                           input_ba_save_to->value(), value_ba_rpm_from->value(),
+                           to_count(value_ba_rpm_steps->value()), value_ba_rpm_to->value(),
+                           value_ba_velocity_from->value(),
+                           to_count(value_ba_velocity_steps->value()),
+                           value_ba_velocity_to->value());
+    analysis_batch.rewind();
+    ba_batch_job_upd();
+}
+
+void gui::button_ba_save_cb() {
+    std::string name = choose("./batch_analysis/", "batch-analysis (*.ba)", dialogs::create,
+                              "save *.ba");
+    if (name.empty()) return;
+    report(analysis_batch.save(name), failure::save, "batch-analysis file", name);
+}
+
+void gui::button_ba_load_cb() {
+    std::string name = choose("./batch_analysis/", "batch-analysis (*.ba)", dialogs::single,
+                              "load *.ba");
+    int result = name.empty() ? 0 : analysis_batch.load(name);
+    ba_batch_job_upd();
+    report(result, failure::load, "batch-analysis file", name);
+}
+
+void gui::button_ba_exec_cb() {
+    run_held(tabs_main, box_ba_progress, "point", analysis_batch.jobs(),
+             [this](const batch_progress& progress) { analysis_batch.exec(progress); });
+    analysis_batch.rewind();
+    ba_batch_job_upd();
+}
+
+// --- polar calculation tab ---
+
+void gui::cb_counter_pc_job(Fl_Widget* w, void*) { owner(w)->counter_pc_job_cb(); }
+void gui::cb_del2(Fl_Widget* w, void*) { owner(w)->button_pc_del_cb(); }
+void gui::cb_select3(Fl_Widget* w, void*) { owner(w)->button_pc_sel_coords_cb(); }
+void gui::cb_save5(Fl_Widget* w, void*) { owner(w)->button_pc_save_to_cb(); }
+void gui::cb_set4(Fl_Widget* w, void*) { owner(w)->button_pc_set_cb(); }
+void gui::cb_add2(Fl_Widget* w, void*) { owner(w)->button_pc_add_job_cb(); }
+void gui::cb_save6(Fl_Widget* w, void*) { owner(w)->button_pc_save_cb(); }
+void gui::cb_load4(Fl_Widget* w, void*) { owner(w)->button_pc_load_cb(); }
+void gui::cb_EXECUTE1(Fl_Widget* w, void*) { owner(w)->button_pc_exec_cb(); }
+
+void gui::counter_pc_job_cb() {
+    polar_batch.goto_job(to_count(counter_pc_job->value()));
+    pc_batch_job_upd();
+}
+
+void gui::button_pc_del_cb() {
+    if (polar_batch.jobs() <= 1) return;
+    polar_batch.goto_job(to_count(counter_pc_job->value()));
+    polar_batch.delete_job();
+    polar_batch.rewind();
+    pc_batch_job_upd();
+}
+
+void gui::button_pc_sel_coords_cb() {
+    std::string name = choose("./airfoils/coordinates/", "coordinates (*.dat)", dialogs::single,
+                              "load *.dat");
+    if (!name.empty()) polar_batch.coordinates_file(name);
+    pc_batch_job_upd();
+}
+
+void gui::button_pc_save_to_cb() {
+    std::string name = choose("./polars/", "polardata (*.pol)", dialogs::create, "save *.pol");
+    if (!name.empty()) polar_batch.save_to(name);
+    pc_batch_job_upd();
+}
+
+void gui::button_pc_set_cb() {
+    polar_batch.coordinates_file(input_pc_coordinates_file->value());
+    polar_batch.save_to(input_pc_save_to->value());
+    polar_batch.panels(to_count(value_pc_panels->value()));
+    polar_batch.le_te(value_pc_le_te->value());
+    polar_batch.ncrit(value_pc_ncrit->value());
+    polar_batch.iterations(to_count(value_pc_iterations->value()));
+    polar_batch.rnr_from(value_pc_rnr_from->value());
+    polar_batch.rnr_steps(to_count(value_pc_rnr_steps->value()));
+    polar_batch.rnr_to(value_pc_rnr_to->value());
+    polar_batch.aoa_from(value_pc_aoa_from->value());
+    polar_batch.aoa_to_pos(value_pc_aoa_to_pos->value());
+    polar_batch.aoa_to_neg(value_pc_aoa_to_neg->value());
+    polar_batch.aoa_inc(value_pc_aoa_inc->value());
+}
+
+void gui::button_pc_add_job_cb() {
+    polar_batch.add_job(input_pc_coordinates_file->value(), input_pc_save_to->value(),
+                        to_count(value_pc_panels->value()), value_pc_le_te->value(),
+                        value_pc_ncrit->value(), to_count(value_pc_iterations->value()),
+                        value_pc_rnr_from->value(), to_count(value_pc_rnr_steps->value()),
+                        value_pc_rnr_to->value(), value_pc_aoa_from->value(),
+                        value_pc_aoa_to_pos->value(), value_pc_aoa_to_neg->value(),
+                        value_pc_aoa_inc->value());
+    polar_batch.rewind();
+    pc_batch_job_upd();
+}
+
+void gui::button_pc_save_cb() {
+    std::string name = choose("./batch_polar/", "batch-polar (*.bp)", dialogs::create,
+                              "save *.bp");
+    if (name.empty()) return;
+    report(polar_batch.save(name), failure::save, "batch-polar file", name);
+}
+
+void gui::button_pc_load_cb() {
+    std::string name = choose("./batch_polar/", "batch-polar (*.bp)", dialogs::single,
+                              "load *.bp");
+    int result = name.empty() ? 0 : polar_batch.load(name);
+    pc_batch_job_upd();
+    report(result, failure::load, "batch-polar file", name);
+}
+
+void gui::button_pc_exec_cb() {
+    run_held(tabs_main, box_pc_progress, "reynoldsnr", polar_batch.jobs(),
+             [this](const batch_progress& progress) { polar_batch.exec(progress); });
+    polar_batch.rewind();
+    pc_batch_job_upd();
+}
+
+// --- airfoil generation tab ---
+
+namespace {
+
+// The message for stations that got no contour because of their chord.
+std::string skipped_stations_text(const std::vector<int>& stations) {
+    std::string list;
+    for (int nr : stations) list += (list.empty() ? "" : ", ") + std::to_string(nr);
+    if (stations.size() == 1)
+        return "No coordinates file was written for station " + list +
+               ": its chord is 0 or less.";
+    return "No coordinates file was written for stations " + list +
+           ": their chord is 0 or less.";
+}
+
+}  // namespace
+
+void gui::cb_set5(Fl_Widget* w, void*) { owner(w)->button_ag_set_cb(); }
+void gui::cb_save7(Fl_Widget* w, void*) { owner(w)->button_ag_save_cb(); }
+void gui::cb_generate(Fl_Widget* w, void*) { owner(w)->button_ag_gen_act_prop_cb(); }
+
+void gui::button_ag_set_cb() {
+    airfoil foil;
+    foil.create_ctb(value_ag_camber->value(), value_ag_position->value(),
+                    value_ag_thickness->value());
+    int result = foil.save_selig(ag_preview_file);
+    ag_ctb_upd();
+    report(result, failure::save, "coordinates file", ag_preview_file);
+}
+
+void gui::button_ag_save_cb() {
+    airfoil foil;
+    if (foil.load_selig(ag_preview_file) != 0) {
+        report(1, failure::load, "coordinates file", ag_preview_file);
+        return;
+    }
+    std::string name = choose("./userdata/", "coordinates (*.dat)", dialogs::create,
+                              "save *.dat");
+    if (name.empty()) return;
+    report(foil.save_selig(name), failure::save, "coordinates file", name);
+}
+
+// One contour per station with the same absolute thickness, written to
+// "./userdata/<propeller name> - <station number>.dat". A station whose chord
+// is 0 or less would get no finite heights and is skipped; skipped stations
+// and files that could not be written are named in one message at the end.
+void gui::button_ag_gen_act_prop_cb() {
+    airfoil foil;
+    std::vector<int> skipped;
+    std::string problems;
+    for (prop.rewind(); !prop.at_end(); prop.next_station()) {
+        const double chord = prop.station().chord();
+        const int nr = prop.nr_of_station();
+        if (!(chord > 0)) {
+            skipped.push_back(nr);
+            continue;
+        }
+        foil.create_ctb(value_ag_camber->value(), value_ag_position->value(),
+                        value_ag_abs_thickness->value() / chord);
+        const std::string file =
+            "./userdata/" + prop.name() + " - " + std::to_string(nr) + ".dat";
+        if (foil.save_selig(file) != 0)
+            problems += failure_text(failure::save, "coordinates file", file) + "\n";
+    }
+    if (!skipped.empty()) problems += skipped_stations_text(skipped) + "\n";
+    if (!problems.empty() && dlg.message) dlg.message(problems.substr(0, problems.size() - 1));
+}

@@ -1,1 +1,216 @@
-// placeholder
+// The refresh functions of the window: they copy model values into the
+// widgets of a tab and redraw it; they change nothing in the model but the
+// propeller's cursor where the propeller editor needs it.
+#include "updates.h"
+
+#include <cstdio>
+
+#include "gui.h"
+
+namespace {
+
+// Writes v into a value input and always rewrites its text, also when the
+// value did not change but the text was emptied.
+void show_value(Fl_Value_Input* w, double v) {
+    w->value(v);
+    char text[128];
+    w->format(text);
+    w->input.value(text);
+}
+
+void show_empty(Fl_Value_Input* w) {
+    w->value(0);
+    w->input.value("");
+}
+
+// One chart entry: the value, labelled in the given printf format.
+void add_entry(Fl_Chart* c, double v, const char* format) {
+    char label[64];
+    std::snprintf(label, sizeof label, format, v);
+    c->add(v, label, FL_BLACK);
+}
+
+void add_error_entry(Fl_Chart* c, int error) {
+    char label[64];
+    std::snprintf(label, sizeof label, "%1i", error);
+    c->add(error, label, FL_BLACK);
+}
+
+// Largest and smallest value of one charted quantity.
+struct range {
+    double largest;
+    double smallest;
+    explicit range(double v) : largest(v), smallest(v) {}
+    void take(double v) {
+        if (v > largest) largest = v;
+        if (v < smallest) smallest = v;
+    }
+};
+
+}  // namespace
+
+// --- propeller editor tab ---
+
+void gui::pe_prop_values_upd() {
+    input_pe_name->value(prop.name().c_str());
+    value_pe_blades->value(prop.blades());
+    value_pe_diameter->value(prop.diameter());
+    group_pe_prop_values->redraw();
+}
+
+void gui::pe_sta_values_upd() {
+    Fl_Value_Input* fields[] = {value_pe_radius, value_pe_chord, value_pe_angle,
+                                value_pe_offset_x, value_pe_offset_y};
+    output_pe_stations->value(prop.stations());
+    if (prop.at_end()) {
+        // No station to show (a propeller without stations).
+        counter_pe_station->value(0);
+        counter_pe_station->maximum(0);
+        counter_pe_station->deactivate();
+        for (Fl_Value_Input* f : fields) show_empty(f);
+        input_pe_af_filename->value("");
+    } else {
+        counter_pe_station->activate();
+        counter_pe_station->value(prop.nr_of_station());
+        counter_pe_station->maximum(prop.stations());
+        const sta_data& st = prop.station();
+        show_value(value_pe_radius, prop.station_radius());
+        show_value(value_pe_chord, st.chord());
+        show_value(value_pe_angle, st.angle());
+        show_value(value_pe_offset_x, st.offset.x);
+        show_value(value_pe_offset_y, st.offset.y);
+        input_pe_af_filename->value(st.af_filename().c_str());
+    }
+    group_pe_sta_values->redraw();
+}
+
+void gui::pe_airfoil_upd() {
+    if (prop.at_end()) {
+        input_pe_af_name->value("");
+        input_pe_selig_filename->value("");
+        input_pe_polar_filename->value("");
+        airfoil_box_pe->clear();
+    } else {
+        const airfoil& foil = prop.station().foil;
+        input_pe_af_name->value(foil.name().c_str());
+        input_pe_selig_filename->value(foil.selig_filename().c_str());
+        input_pe_polar_filename->value(foil.polar_filename().c_str());
+        airfoil_box_pe->load_selig(foil.selig_filename());
+    }
+    group_pe_airfoil->redraw();
+}
+
+void gui::pe_blade_viewer_upd() {
+    propeller_box_pe->set_prop(&prop);
+    propeller_box_pe->redraw();
+    goto_counter_station();
+}
+
+// --- environment editor tab ---
+
+void gui::ee_env_values_upd() {
+    value_ee_velocity->value(env.velocity());
+    value_ee_rpm->value(env.rpm());
+    value_ee_density->value(env.density());
+    value_ee_viscosity->value(env.viscosity());
+    group_ee_env_values->redraw();
+}
+
+// --- analysis tab ---
+
+void gui::an_tot_res_upd() {
+    tot_results.rewind();
+    if (tot_results.size() == 0) return;
+    const tot_res& t = tot_results.data();
+    output_an_thrust->value(t.thrust());
+    output_an_torque->value(t.torque());
+    output_an_power->value(t.power());
+    output_an_adv_ratio->value(t.adv_ratio());
+    output_an_eff->value(t.eff());
+    output_an_ct->value(t.ct());
+    output_an_cp->value(t.cp());
+}
+
+void gui::an_sta_res_upd() {
+    Fl_Chart* charts[] = {chart_an_thrust, chart_an_torque, chart_an_rnr,
+                          chart_an_aoa,    chart_an_cl,     chart_an_error};
+    sta_results.rewind();
+    for (Fl_Chart* c : charts) c->clear();
+    if (sta_results.at_end()) {
+        // A propeller without stations: the charts stay empty.
+        group_an_sta_res->redraw();
+        return;
+    }
+    const sta_res& first = sta_results.station();
+    range thrust(first.thrust()), torque(first.torque()), rnr(first.rnr()), aoa(first.aoa()),
+        cl(first.cl());
+    for (; !sta_results.at_end(); sta_results.next_station()) {
+        const sta_res& s = sta_results.station();
+        thrust.take(s.thrust());
+        torque.take(s.torque());
+        rnr.take(s.rnr());
+        aoa.take(s.aoa());
+        cl.take(s.cl());
+        add_entry(chart_an_thrust, s.thrust(), "%4.2f");
+        add_entry(chart_an_torque, s.torque(), "%4.2f");
+        add_entry(chart_an_rnr, s.rnr(), "%9.0f");
+        add_entry(chart_an_aoa, s.aoa(), "%4.1f");
+        add_entry(chart_an_cl, s.cl(), "%4.2f");
+        add_error_entry(chart_an_error, s.error());
+    }
+    // Largest first: the chart then scales itself to its entries and zero.
+    chart_an_thrust->bounds(thrust.largest, thrust.smallest);
+    chart_an_torque->bounds(torque.largest, torque.smallest);
+    chart_an_rnr->bounds(rnr.largest, rnr.smallest);
+    chart_an_aoa->bounds(aoa.largest, aoa.smallest);
+    chart_an_cl->bounds(cl.largest, cl.smallest);
+    chart_an_error->bounds(100, 0);
+    group_an_sta_res->redraw();
+}
+
+// --- batch analysis tab ---
+
+void gui::ba_batch_job_upd() {
+    counter_ba_job->value(analysis_batch.nr_of_job());
+    counter_ba_job->maximum(analysis_batch.jobs());
+    output_ba_jobs->value(analysis_batch.jobs());
+    input_ba_prop_file->value(analysis_batch.prop_file().c_str());
+    input_ba_env_file->value(analysis_batch.env_file().c_str());
+    input_ba_save_to->value(analysis_batch.save_to().c_str());
+    show_value(value_ba_rpm_from, analysis_batch.rpm_from());
+    show_value(value_ba_rpm_steps, analysis_batch.rpm_steps());
+    show_value(value_ba_rpm_to, analysis_batch.rpm_to());
+    show_value(value_ba_velocity_from, analysis_batch.velocity_from());
+    show_value(value_ba_velocity_steps, analysis_batch.velocity_steps());
+    show_value(value_ba_velocity_to, analysis_batch.velocity_to());
+    group_ba_jobs->redraw();
+}
+
+// --- polar calculation tab ---
+
+void gui::pc_batch_job_upd() {
+    counter_pc_job->value(polar_batch.nr_of_job());
+    counter_pc_job->maximum(polar_batch.jobs());
+    output_pc_jobs->value(polar_batch.jobs());
+    input_pc_coordinates_file->value(polar_batch.coordinates_file().c_str());
+    input_pc_save_to->value(polar_batch.save_to().c_str());
+    show_value(value_pc_panels, polar_batch.panels());
+    show_value(value_pc_le_te, polar_batch.le_te());
+    show_value(value_pc_ncrit, polar_batch.ncrit());
+    show_value(value_pc_iterations, polar_batch.iterations());
+    show_value(value_pc_rnr_from, polar_batch.rnr_from());
+    show_value(value_pc_rnr_steps, polar_batch.rnr_steps());
+    show_value(value_pc_rnr_to, polar_batch.rnr_to());
+    show_value(value_pc_aoa_from, polar_batch.aoa_from());
+    show_value(value_pc_aoa_to_pos, polar_batch.aoa_to_pos());
+    show_value(value_pc_aoa_to_neg, polar_batch.aoa_to_neg());
+    show_value(value_pc_aoa_inc, polar_batch.aoa_inc());
+    group_pc_jobs->redraw();
+}
+
+// --- airfoil generation tab ---
+
+void gui::ag_ctb_upd() {
+    airfoil_box_ag->load_selig(ag_preview_file);
+    group_ag_ctb->redraw();
+}

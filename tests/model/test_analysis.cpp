@@ -95,7 +95,8 @@ struct coefficients {
 coefficients designed(double a, double b, double a_next, double b_next) {
     const inflow s = state(a, b);
     const double t = (2 * a_next - a) * 4 * pi * rho * radius * vel * vel * (1 + a);
-    const double q = (2 * b_next - b) * 4 * pi * rho * radius * radius * radius * vel * (1 + a) * omega;
+    const double q =
+        (2 * b_next - b) * 4 * pi * rho * radius * radius * radius * vel * (1 + a) * omega;
     const double bq = blades * 0.5 * rho * s.w * s.w * chord;
     return {(t * std::cos(s.phi) + q / radius * std::sin(s.phi)) / bq,
             (q / radius * std::cos(s.phi) - t * std::sin(s.phi)) / bq, t, q};
@@ -257,6 +258,27 @@ TEST(Solver, MissingPolarFileAndStandstill) {
     EXPECT_EQ(p.at_end(), 1);
 
     for (const sta_res& r : solve(p, 0)) EXPECT_NE(r.error(), 0);
+}
+
+// Every run reads the polar files again: an edit between two runs reaches
+// every station that names the file, whatever the stations held before.
+TEST(Solver, EditedPolarFileTakesEffectAtTheNextRun) {
+    scratch_dir dir;
+    write_flat_polar("e.pol", 0.5, 0.02);
+    propeller p = test_propeller({{0.15, write_airfoil("e")}, {0.2, "e.af"}, {0.25, "e.af"}});
+    for (const sta_res& r : solve(p)) EXPECT_EQ(r.cl(), 0.5);
+    write_flat_polar("e.pol", 0.6, 0.02);
+    p.goto_station(2);
+    p.station().foil.polar_data.clear();
+    for (const sta_res& r : solve(p)) {
+        EXPECT_EQ(r.error(), 0);
+        EXPECT_EQ(r.cl(), 0.6);
+    }
+    for (p.rewind(); !p.at_end(); p.next_station()) {
+        double cl = 0, cd = 0;
+        EXPECT_EQ(p.station().foil.polar_data.get_cl_cd(1e5, 0, cl, cd), 0);
+        EXPECT_EQ(cl, 0.6);
+    }
 }
 
 // ---- totals ----

@@ -82,8 +82,9 @@ TEST(Grid, BothEndsIncluded) {
         for (std::size_t k = 0; k < c.values.size(); ++k)
             EXPECT_NEAR(grid_value(c.from, c.to, c.steps, static_cast<int>(k)), c.values[k], 1e-12)
                 << c.from << " " << c.steps << " " << k;
-    // i * (to - from) first, then the division: exact at the upper end.
-    EXPECT_EQ(grid_value(0.1, 10.1, 11, 10), 10.1);
+    // k * (to - from) first, then the division: exact at the upper end,
+    // where k * ((to - from) / (steps - 1)) would give 0.9999999999999999.
+    EXPECT_EQ(grid_value(0, 1, 50, 49), 1);
 }
 
 TEST(BatchAnalysisFile, DefaultBatchIsElevenLines) {

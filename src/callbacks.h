@@ -1,0 +1,1 @@
+// The member callbacks of the window's tabs are declared in gui.h and defined in callbacks.cpp.

@@ -1,0 +1,40 @@
+// The window's file choosers and messages, kept behind one small seam so that
+// tests can script the chosen file names and record the messages; and the one
+// place where the texts of failed file operations are built.
+#ifndef TWIRLO_DIALOGS_H
+#define TWIRLO_DIALOGS_H
+
+#include <functional>
+#include <string>
+
+struct dialogs {
+    // SINGLE: an existing file is chosen; CREATE: a new name may be typed.
+    enum chooser_type { single, create };
+
+    // Asks for a file name; returns "" when the user chose none.
+    std::function<std::string(const std::string& start_dir, const std::string& pattern,
+                              chooser_type type, const std::string& title)>
+        choose_file;
+    // Shows one short message to the user.
+    std::function<void(const std::string& text)> message;
+};
+
+// The toolkit's file chooser and message box.
+dialogs default_dialogs();
+
+// What went wrong with a file, for failure_text.
+enum class failure {
+    save,              // the file could not be written
+    load,              // the file could not be read
+    load_coordinates,  // the coordinates file named in the file could not be read
+    load_polar,        // the polar file named in the file could not be read
+    too_few_stations,  // nothing was exported: the propeller has fewer than two stations
+};
+
+// The message for a failed operation on `file`, a file of the kind `kind`
+// ("propeller file", "airfoil file", ...); `inner` is the file named inside
+// it that failed (coordinates or polar file).
+std::string failure_text(failure what, const std::string& kind, const std::string& file,
+                         const std::string& inner = "");
+
+#endif
