@@ -7,9 +7,10 @@ tools/deps.sh
 jobs="$(nproc)"
 
 # A private X server on a display number it picks itself (no race with other
-# servers on the machine).
+# servers on the machine). -noreset: the server must not reset between two
+# test programs, or a program that connects during the reset fails.
 dpyfile="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dpyfile" 2>/dev/null &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$dpyfile" 2>/dev/null &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null; rm -f "$dpyfile"' EXIT INT TERM
 i=0
