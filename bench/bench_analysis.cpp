@@ -67,6 +67,8 @@ void setup() {
     write("bench.env", "1.225\n1.7894e-05\n3000\n10\n");
 }
 
+// One solver run: every station's polar file is read again, as in a batch
+// point right after the propeller load (the text is unchanged since).
 void BM_bet(benchmark::State& state) {
     setup();
     propeller prop;
@@ -119,12 +121,15 @@ void BM_iteration(benchmark::State& state) {
 }
 BENCHMARK(BM_iteration)->Unit(benchmark::kMillisecond);
 
-// What the files cost: one polar file read, one propeller file read (which
-// reads every station's airfoil, coordinates and polar files).
+// What the files cost: one polar file read into a new polar, one propeller
+// file read (which reads every station's airfoil, coordinates and polar
+// files).
 void BM_polar_load(benchmark::State& state) {
     setup();
-    polar pol;
-    for (auto _ : state) benchmark::DoNotOptimize(pol.load("foil.pol"));
+    for (auto _ : state) {
+        polar pol;
+        benchmark::DoNotOptimize(pol.load("foil.pol"));
+    }
 }
 BENCHMARK(BM_polar_load)->Unit(benchmark::kMicrosecond);
 

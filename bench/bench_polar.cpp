@@ -60,12 +60,27 @@ void BM_polar_load(benchmark::State& state) {
                               ("twirlo-bench-" + std::to_string(getpid()) + ".pol"))
                                  .string();
     make_polar().save(file);
-    polar p;
-    for (auto _ : state) benchmark::DoNotOptimize(p.load(file));
+    for (auto _ : state) {
+        polar p;  // a new polar converts the whole text
+        benchmark::DoNotOptimize(p.load(file));
+    }
     state.counters["lines/s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * rnr_count * aoa_count, benchmark::Counter::kIsRate);
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_polar_load);
+
+// Loading the file that the polar was last loaded from, unchanged: the file
+// is read, its text compared, nothing converted.
+void BM_polar_reload_same_text(benchmark::State& state) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("twirlo-bench-same-" + std::to_string(getpid()) + ".pol"))
+                                 .string();
+    make_polar().save(file);
+    polar p;
+    for (auto _ : state) benchmark::DoNotOptimize(p.load(file));
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_polar_reload_same_text);
 
 }  // namespace

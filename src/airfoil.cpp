@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <string_view>
+#include <utility>
 
 #include "textio.h"
 
@@ -16,12 +18,13 @@ const std::size_t max_selig_line = 1020;
 
 // Reads the point a coordinates line starts with. False when the line does
 // not start with two numbers or the point lies outside the contour bounds.
-bool parse_selig_point(const std::string& line, point& p) {
+bool parse_selig_point(std::string_view line, point& p) {
     if (line.size() > max_selig_line) return false;
-    const char* s = line.c_str();
+    const char* s = line.data();
+    const char* const end = s + line.size();
     double x = 0;
     double y = 0;
-    if (!scan_double(s, x) || !scan_double(s, y)) return false;
+    if (!scan_double(s, end, x) || !scan_double(s, end, y)) return false;
     if (!(x > -0.5 && x < 1.5 && y > -1 && y < 1)) return false;
     p = point(x, y);
     return true;
@@ -29,11 +32,11 @@ bool parse_selig_point(const std::string& line, point& p) {
 
 // Reads the next line into field; once the file has ended, the first missing
 // line reads as empty and later fields keep their values.
-void read_field(std::istream& in, bool& more, std::string& field) {
+void read_field(text_lines& lines, bool& more, std::string& field) {
     if (!more) return;
-    std::string line;
-    more = read_line(in, line);
-    field = more ? line : std::string();
+    std::string_view line;
+    more = lines.next(line);
+    field.assign(more ? line : std::string_view());
 }
 
 }  // namespace
@@ -48,14 +51,14 @@ point place_point(double chord, double angle, const point& p) {
 }
 
 int read_selig(const std::string& filename, std::string& name, std::vector<point>& points) {
-    std::ifstream in(filename);
-    if (!in) return 1;
-    std::string first;
-    read_line(in, first);
+    std::string text;
+    if (!load_text(filename, text)) return 1;
+    text_lines lines(text);
+    std::string_view line;
+    const std::string first(lines.next(line) ? line : std::string_view());
     std::vector<point> read;
-    std::string line;
     point p;
-    while (read_line(in, line)) {
+    while (lines.next(line)) {
         if (parse_selig_point(line, p)) read.push_back(p);
     }
     name = first;
@@ -85,6 +88,28 @@ airfoil& airfoil::operator=(const airfoil& other) {
     polar_filename_ = other.polar_filename_;
     points_ = other.points_;
     cursor_ = 0;
+    return *this;
+}
+
+airfoil::airfoil(airfoil&& other) noexcept
+    : polar_data(std::move(other.polar_data)),
+      name_(std::move(other.name_)),
+      selig_filename_(std::move(other.selig_filename_)),
+      polar_filename_(std::move(other.polar_filename_)),
+      points_(std::move(other.points_)),
+      cursor_(0) {
+    other.cursor_ = 0;
+}
+
+airfoil& airfoil::operator=(airfoil&& other) noexcept {
+    if (this == &other) return *this;
+    polar_data = std::move(other.polar_data);
+    name_ = std::move(other.name_);
+    selig_filename_ = std::move(other.selig_filename_);
+    polar_filename_ = std::move(other.polar_filename_);
+    points_ = std::move(other.points_);
+    cursor_ = 0;
+    other.cursor_ = 0;
     return *this;
 }
 
@@ -148,14 +173,14 @@ int airfoil::save(const std::string& filename) const {
 }
 
 int airfoil::load(const std::string& filename) {
-    std::ifstream in(filename);
-    if (!in) return 1;
+    std::string text;
+    if (!load_text(filename, text)) return 1;
     clear();
+    text_lines lines(text);
     bool more = true;
-    read_field(in, more, name_);
-    read_field(in, more, selig_filename_);
-    read_field(in, more, polar_filename_);
-    in.close();
+    read_field(lines, more, name_);
+    read_field(lines, more, selig_filename_);
+    read_field(lines, more, polar_filename_);
     if (load_selig(selig_filename_) == 1) return 2;
     if (polar_data.load(polar_filename_) == 1) return 3;
     return 0;

@@ -33,8 +33,11 @@ public:
 
     airfoil();
     explicit airfoil(const std::string& filename);
+    // A copy's cursor stands on its first point; so does a moved airfoil's.
     airfoil(const airfoil& other);
     airfoil& operator=(const airfoil& other);
+    airfoil(airfoil&& other) noexcept;
+    airfoil& operator=(airfoil&& other) noexcept;
 
     std::string name() const { return name_; }
     std::string selig_filename() const { return selig_filename_; }

@@ -4,8 +4,6 @@
 #include "analysis.h"
 
 #include <cmath>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -74,37 +72,17 @@ sta_res analysis::solve_station(const polar& pol, double radius, double chord, d
     }
 }
 
-namespace {
-
-// Reloads the station's polar from its file. Stations that name the same
-// file share one reading per run: the polar read for the first of them is
-// copied, which leaves every station holding what its file holds now.
-// Returns 1 when the file cannot be read.
-int reload_polar(airfoil& foil, std::map<std::string, const polar*>& read) {
-    const std::string name = foil.polar_filename();
-    const auto done = read.find(name);
-    if (done != read.end()) {
-        if (done->second != &foil.polar_data) foil.polar_data = *done->second;
-        return 0;
-    }
-    if (foil.polar_data.load(name) != 0) return 1;
-    read.emplace(name, &foil.polar_data);
-    return 0;
-}
-
-}  // namespace
-
 int analysis::bet(propeller& prop, environment& env, station_results& sta) {
-    std::map<std::string, const polar*> read;
     sta.clear();
     for (prop.rewind(); !prop.at_end(); prop.next_station()) {
         sta_data& s = prop.station();
-        if (reload_polar(s.foil, read) != 0) {
+        polar& pol = s.foil.polar_data;
+        if (pol.load(s.foil.polar_filename()) != 0) {
             sta.add_sta_res(0, 0, 0, 0, 0, 4);
             continue;
         }
-        const sta_res r = solve_station(s.foil.polar_data, prop.station_radius(), s.chord(),
-                                        s.angle(), prop.blades(), env);
+        const sta_res r =
+            solve_station(pol, prop.station_radius(), s.chord(), s.angle(), prop.blades(), env);
         sta.add_sta_res(r.thrust(), r.torque(), r.rnr(), r.aoa(), r.cl(), r.error());
     }
     return 0;

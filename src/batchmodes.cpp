@@ -2,6 +2,7 @@
 // cursor, the batch files (.ba, .bp) and the execution of every job.
 #include "batchmodes.h"
 
+#include <climits>
 #include <fstream>
 
 #include "analysis.h"
@@ -143,6 +144,10 @@ void analyse_point(const job_analysis& job, int i, int j, analysis_workspace& w)
     w.solver.sum_up(w.prop, w.env, w.sta, w.res);
 }
 
+// A point number or count as the progress report takes it: a grid of more
+// than INT_MAX points reports INT_MAX for the points past that.
+int progress_count(long long n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
+
 }  // namespace
 
 double grid_value(double from, double to, int steps, int k) {
@@ -199,13 +204,14 @@ int batch_analysis::exec(const batch_progress& progress) {
     for (cursor_ = 0; cursor_ < jobs_.size(); ++cursor_) {
         const job_analysis& job = jobs_[cursor_];
         w.res.clear();
-        const int points = job.rpm_steps > 0 && job.velocity_steps > 0
-                               ? job.rpm_steps * job.velocity_steps
-                               : 0;
+        const long long points = job.rpm_steps > 0 && job.velocity_steps > 0
+                                     ? static_cast<long long>(job.rpm_steps) * job.velocity_steps
+                                     : 0;
         for (int i = 0; i < job.rpm_steps; ++i) {
             for (int j = 0; j < job.velocity_steps; ++j) {
+                const long long point = static_cast<long long>(i) * job.velocity_steps + j + 1;
                 if (progress)
-                    progress(nr_of_job(), count, i * job.velocity_steps + j + 1, points);
+                    progress(nr_of_job(), count, progress_count(point), progress_count(points));
                 analyse_point(job, i, j, w);
             }
         }

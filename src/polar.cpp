@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "process.h"
 #include "textio.h"
@@ -14,18 +16,31 @@
 // ---------------------------------------------------------------------------
 // data_rnr: the table of one Reynolds number
 
-data_rnr::data_rnr() : cursor_(entries_.end()) {}
+data_rnr::data_rnr() = default;
 
-data_rnr::data_rnr(double aoa, const data_aoa& values) {
-    entries_.emplace(aoa, values);
-    cursor_ = entries_.begin();
-}
+data_rnr::data_rnr(double aoa, const data_aoa& values) { entries_.try_emplace(aoa, values); }
 
-data_rnr::data_rnr(const data_rnr& other) : entries_(other.entries_), cursor_(entries_.begin()) {}
+data_rnr::data_rnr(const data_rnr& other) : entries_(other.entries_), cursor_(0) {}
 
 data_rnr& data_rnr::operator=(const data_rnr& other) {
     if (this != &other) entries_ = other.entries_;
-    cursor_ = entries_.begin();
+    cursor_ = 0;
+    return *this;
+}
+
+data_rnr::data_rnr(data_rnr&& other) noexcept
+    : entries_(std::move(other.entries_)), cursor_(other.cursor_) {
+    other.entries_.clear();
+    other.cursor_ = 0;
+}
+
+data_rnr& data_rnr::operator=(data_rnr&& other) noexcept {
+    if (this != &other) {
+        entries_ = std::move(other.entries_);
+        cursor_ = other.cursor_;
+        other.entries_.clear();
+        other.cursor_ = 0;
+    }
     return *this;
 }
 
@@ -34,7 +49,11 @@ int data_rnr::add_data(double aoa, double cl, double cd) {
     // A NaN key cannot be ordered: it would look equal to every angle and
     // block all further entries, so it is refused like a duplicate.
     if (std::isnan(aoa)) return 1;
-    return entries_.emplace(aoa, data_aoa(cl, cd)).second ? 0 : 1;
+    const auto [at, added] = entries_.try_emplace(aoa, cl, cd);
+    if (!added) return 1;
+    // The cursor stays on its entry (or on the end position).
+    if (static_cast<std::size_t>(at - entries_.begin()) <= cursor_) ++cursor_;
+    return 0;
 }
 
 int data_rnr::get_cl_cd(double aoa, double& cl, double& cd) const {
@@ -55,18 +74,19 @@ int data_rnr::get_cl_cd(double aoa, double& cl, double& cd) const {
 }
 
 int data_rnr::rewind() {
-    cursor_ = entries_.begin();
+    cursor_ = 0;
     return 0;
 }
 
 int data_rnr::read_aoa_cl_cd(double& aoa, double& cl, double& cd) {
-    if (cursor_ == entries_.end()) {
-        cursor_ = entries_.begin();  // the next call starts a new pass
+    if (cursor_ >= entries_.size()) {
+        cursor_ = 0;  // the next call starts a new pass
         return 1;
     }
-    aoa = cursor_->first;
-    cl = cursor_->second.cl();
-    cd = cursor_->second.cd();
+    const auto& entry = *(entries_.begin() + static_cast<std::ptrdiff_t>(cursor_));
+    aoa = entry.first;
+    cl = entry.second.cl();
+    cd = entry.second.cd();
     ++cursor_;
     return 0;
 }
@@ -77,12 +97,12 @@ int data_rnr::read_aoa_cl_cd(double& aoa, double& cl, double& cd) {
 polar::polar(const std::string& filename) { load(filename); }
 
 int polar::add_data(double re, double aoa, double cl, double cd) {
+    from_source_ = false;
     if (tables_.size() >= tables_.max_size()) return 3;
     if (std::isnan(re) || std::isnan(aoa)) return 1;  // cannot be ordered, see data_rnr
-    auto it = tables_.lower_bound(re);
-    if (it != tables_.end() && it->first == re) return it->second.add_data(aoa, cl, cd);
-    tables_.emplace_hint(it, re, data_rnr(aoa, data_aoa(cl, cd)));
-    return 0;
+    const data_aoa values(cl, cd);
+    const auto [table, added] = tables_.try_emplace(re, aoa, values);
+    return added ? 0 : table->second.add_data(aoa, cl, cd);
 }
 
 int polar::get_cl_cd(double re, double aoa, double& cl, double& cd) const {
@@ -104,6 +124,8 @@ int polar::get_cl_cd(double re, double aoa, double& cl, double& cd) const {
 
 int polar::clear() {
     tables_.clear();
+    source_.clear();
+    from_source_ = false;
     return 0;
 }
 
@@ -127,25 +149,72 @@ int polar::save(const std::string& filename) {
 
 namespace {
 
+// One entry of a polar file: Reynolds number, angle, cl, cd.
+struct polar_entry {
+    double v[4];
+};
+
 // The four numbers at the start of a polar line; false when the line does
 // not start with four numbers (blank line, heading, comment).
-bool parse_polar_line(const std::string& line, double (&v)[4]) {
-    const char* p = line.c_str();
-    for (double& x : v)
-        if (!scan_double(p, x)) return false;
+bool parse_polar_line(std::string_view line, polar_entry& e) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (double& x : e.v)
+        if (!scan_double(p, end, x)) return false;
     return true;
+}
+
+// Reynolds number first, then angle.
+bool key_less(const polar_entry& a, const polar_entry& b) {
+    return a.v[0] < b.v[0] || (a.v[0] == b.v[0] && a.v[1] < b.v[1]);
+}
+
+// The entries of a polar file's text in ascending order of key, so that
+// every table grows at its end. Lines out of order are sorted, stably: among
+// equal keys the line read first still wins. NaN keys, which add_data
+// refuses anyway, are left out before, as they cannot be sorted.
+std::vector<polar_entry> sorted_entries(const std::string& text) {
+    std::vector<polar_entry> read;
+    read.reserve(text.size() / 16);  // the usual line is longer than that
+    text_lines lines(text);
+    std::string_view line;
+    polar_entry e;
+    while (lines.next(line)) {
+        if (parse_polar_line(line, e) && !std::isnan(e.v[0]) && !std::isnan(e.v[1]))
+            read.push_back(e);
+    }
+    if (!std::is_sorted(read.begin(), read.end(), key_less))
+        std::stable_sort(read.begin(), read.end(), key_less);
+    return read;
 }
 
 }  // namespace
 
+// The file is read in one piece. When it holds the very text that the tables
+// were made from, unchanged since, converting it again would give the same
+// tables: only the read cursors go back to the first entries, as after a
+// conversion.
 int polar::load(const std::string& filename) {
-    std::ifstream in(filename, std::ios::binary);
-    if (!in) return 1;
+    std::string text;
+    if (!load_text(filename, text)) return 1;
+    if (from_source_ && text == source_) {
+        for (auto& table : tables_) table.second.rewind();
+        return 0;
+    }
+    const std::vector<polar_entry> read = sorted_entries(text);
     clear();
-    std::string line;
-    double v[4];
-    while (read_line(in, line))
-        if (parse_polar_line(line, v)) add_data(v[0], v[1], v[2], v[3]);
+    // One run of lines per Reynolds number; its first line makes the table,
+    // which is the last one then.
+    for (auto run = read.begin(); run != read.end();) {
+        const double re = run->v[0];
+        const auto next = std::find_if(run, read.end(),
+                                       [re](const polar_entry& x) { return x.v[0] != re; });
+        add_data(re, run->v[1], run->v[2], run->v[3]);
+        (tables_.end() - 1)->second.reserve(static_cast<std::size_t>(next - run));
+        for (++run; run != next; ++run) add_data(re, run->v[1], run->v[2], run->v[3]);
+    }
+    source_ = std::move(text);
+    from_source_ = true;
     return 0;
 }
 
@@ -189,13 +258,15 @@ double step_reynolds(double from, double to, int steps, int k) {
     return from + ((to - from) * k) / (steps - 1);
 }
 
+// One command or answer per line; numbers are written without the stream
+// (no locale grouping or decimal comma).
 bool write_script(const xfoil_case& c, const xfoil_sweep& s) {
     std::ofstream out(s.script);
     if (!out) return false;
     out << "load " << c.coordinates_file << '\n';
     if (c.panels != 0) {
         out << "ppar\n"
-            << "n " << c.panels << '\n'
+            << "n " << std::to_string(c.panels) << '\n'
             << "t " << fmt_g(c.le_te) << '\n'
             << "\n\n";
     }
@@ -204,7 +275,7 @@ bool write_script(const xfoil_case& c, const xfoil_sweep& s) {
         << "n " << fmt_g(c.ncrit) << '\n'
         << '\n'
         << "iter\n"
-        << c.iterations << '\n'
+        << std::to_string(c.iterations) << '\n'
         << "v " << fmt_g(c.reynolds) << '\n'
         << "pacc\n"
         << s.output << '\n'

@@ -1,5 +1,6 @@
 // Locale-independent number text: std::to_chars and std::from_chars always
-// use "." as the decimal point.
+// use "." as the decimal point, and the plain decimal reader below is the
+// exact rounding that strtod gives for the numbers the program's files hold.
 #include "textio.h"
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 std::string fmt_g(double value) {
@@ -23,16 +26,53 @@ bool read_line(std::istream& in, std::string& line) {
     return true;
 }
 
+bool load_text(const std::string& filename, std::string& text) {
+    std::FILE* file = std::fopen(filename.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::setvbuf(file, nullptr, _IONBF, 0);  // the reads below go straight into buf
+    std::string read;
+    char buf[16384];
+    std::size_t n;
+    do {  // fread comes back short only at the end of the file (or on an error)
+        n = std::fread(buf, 1, sizeof buf, file);
+        read.append(buf, n);
+    } while (n == sizeof buf);
+    std::fclose(file);
+    text.swap(read);
+    return true;
+}
+
+bool text_lines::next(std::string_view& line) {
+    if (rest_.empty()) return false;
+    const std::size_t end = rest_.find('\n');
+    if (end == std::string_view::npos) {
+        line = rest_;
+        rest_ = std::string_view();
+    } else {
+        line = rest_.substr(0, end);
+        rest_.remove_prefix(end + 1);
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+}
+
 namespace {
 
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// White space as strtod skips it in the C locale; the first test settles
+// every printing character.
+bool is_space(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' && (u == ' ' || (u >= '\t' && u <= '\r'));
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_hex_digit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
-// "0x" followed by a hexadecimal mantissa, as strtod reads it.
-bool starts_hex(const char* s) {
-    return s[0] == '0' && (s[1] == 'x' || s[1] == 'X') &&
-           (is_hex_digit(s[2]) || (s[2] == '.' && is_hex_digit(s[3])));
+// "0x" followed by a hexadecimal mantissa in [s, end), as strtod reads it.
+bool starts_hex(const char* s, const char* end) {
+    if (end - s < 3 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return false;
+    return is_hex_digit(s[2]) || (end - s >= 4 && s[2] == '.' && is_hex_digit(s[3]));
 }
 
 // For a number in [s, end) that does not fit a double: true when it is too
@@ -65,24 +105,73 @@ bool is_tiny(const char* s, const char* end, bool hex) {
     return order + (negative ? -exponent : exponent) < 0;
 }
 
-}  // namespace
-
-bool scan_double(const char*& p, double& value) {
-    const char* s = p;
-    while (is_space(*s)) ++s;
-    bool negative = false;
-    if (*s == '+' || *s == '-') {
-        negative = *s == '-';
-        ++s;
+// Appends the decimal digits at q to mantissa and returns their end. Past
+// 19 digits the mantissa wraps; callers count the digits and give up there.
+const char* take_digits(const char* q, const char* end, std::uint64_t& mantissa) {
+    for (; q < end; ++q) {
+        const unsigned digit = static_cast<unsigned char>(*q) - static_cast<unsigned>('0');
+        if (digit > 9) break;
+        mantissa = mantissa * 10 + digit;
     }
+    return q;
+}
+
+// An exponent "e12", "E-5" at q moves the scale; an "e" without digits
+// after it is no part of the number, as strtod reads it.
+const char* take_exponent(const char* q, const char* end, std::ptrdiff_t& scale) {
+    if (q == end || (*q != 'e' && *q != 'E')) return q;
+    const char* e = q + 1;
+    bool negative = false;
+    if (e < end && (*e == '+' || *e == '-')) negative = *e++ == '-';
+    if (e == end || !is_digit(*e)) return q;
+    std::ptrdiff_t exponent = 0;
+    for (; e < end && is_digit(*e); ++e)
+        exponent = std::min<std::ptrdiff_t>(exponent * 10 + (*e - '0'), 100000);
+    scale += negative ? -exponent : exponent;
+    return e;
+}
+
+// Plain decimal numbers ("100000", "0.0123457", "1.5e+06") of at most 19
+// digits whose digits form an integer of at most 2^53, scaled by at most 22
+// powers of ten: integer and power are both exact doubles, so the one
+// multiplication or division rounds exactly as strtod does. Returns nullptr
+// for anything else, hexadecimal numbers included.
+const char* scan_plain(const char* s, const char* end, double& magnitude) {
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const std::ptrdiff_t max_power = 22;
+    const std::ptrdiff_t max_digits = 19;
+    std::uint64_t mantissa = 0;
+    const char* q = take_digits(s, end, mantissa);
+    std::ptrdiff_t digits = q - s;
+    std::ptrdiff_t scale = 0;
+    if (q < end && *q == '.') {
+        const char* fraction = q + 1;
+        q = take_digits(fraction, end, mantissa);
+        scale = -(q - fraction);
+        digits += q - fraction;
+    } else if (digits == 1 && *s == '0' && q < end && (*q == 'x' || *q == 'X')) {
+        return nullptr;
+    }
+    if (digits == 0) return nullptr;
+    if (q < end && (*q == 'e' || *q == 'E')) q = take_exponent(q, end, scale);
+    if (digits > max_digits || mantissa > (std::uint64_t(1) << 53)) return nullptr;
+    if (scale < -max_power || scale > max_power) return nullptr;
+    const double m = static_cast<double>(mantissa);
+    magnitude = scale < 0 ? m / powers[-scale] : m * powers[scale];
+    return q;
+}
+
+// Every other number: hexadecimal, infinity, NaN, and decimals that need
+// more than one rounding step. Returns nullptr when no number stands at s.
+const char* scan_general(const char* s, const char* end, double& magnitude) {
     // from_chars takes no sign but its own '-' and no "0x": both are handled
     // here, and a second sign is no number.
-    const bool hex = starts_hex(s);
+    const bool hex = starts_hex(s, end);
     if (hex) s += 2;
-    const char* end = s + std::strlen(s);
-    double magnitude = 0;
     std::from_chars_result res{s, std::errc::invalid_argument};
-    if (*s != '-' && *s != '+')
+    if (s < end && *s != '-' && *s != '+')
         res = std::from_chars(s, end, magnitude,
                               hex ? std::chars_format::hex : std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
@@ -90,19 +179,40 @@ bool scan_double(const char*& p, double& value) {
         magnitude = is_tiny(s, res.ptr, hex) ? 0.0 : HUGE_VAL;
         res.ec = std::errc();
     }
-    if (res.ec != std::errc() || res.ptr == s) {
+    if (res.ec != std::errc() || res.ptr == s) return nullptr;
+    return res.ptr;
+}
+
+}  // namespace
+
+bool scan_double(const char*& p, const char* end, double& value) {
+    const char* s = p;
+    while (s < end && is_space(*s)) ++s;
+    bool negative = false;
+    if (s < end && (*s == '+' || *s == '-')) {
+        negative = *s == '-';
+        ++s;
+    }
+    double magnitude = 0;
+    const char* stop = scan_plain(s, end, magnitude);
+    if (stop == nullptr) stop = scan_general(s, end, magnitude);
+    if (stop == nullptr) {
         value = 0;
         return false;
     }
     value = negative ? -magnitude : magnitude;
-    p = res.ptr;
+    p = stop;
     return true;
 }
 
+bool scan_double(const char*& p, double& value) {
+    return scan_double(p, p + std::strlen(p), value);
+}
+
 double to_double(const std::string& text) {
-    const char* p = text.c_str();
+    const char* p = text.data();
     double v = 0;
-    scan_double(p, v);
+    scan_double(p, p + text.size(), v);
     return v;
 }
 
@@ -115,7 +225,7 @@ int to_int(const std::string& text) {
         ++p;
     }
     long long v = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+    for (; is_digit(*p); ++p) {
         v = v * 10 + (*p - '0');
         if (v > INT_MAX) break;  // atoi's result is undefined past this; keep it bounded
     }

@@ -6,6 +6,7 @@
 
 #include <istream>
 #include <string>
+#include <string_view>
 
 // A double as printf's "%g" writes it: six significant digits, the shorter of
 // fixed and exponent notation, trailing zeros removed.
@@ -15,9 +16,28 @@ std::string fmt_g(double value);
 // Returns false at the end of the input when nothing was read.
 bool read_line(std::istream& in, std::string& line);
 
-// strtod rule: skips leading white space and takes the longest numeric prefix.
-// On success advances p past the number and returns true; otherwise leaves p
-// unchanged, stores 0 and returns false.
+// Reads a whole file into text in one piece. Returns false when the file
+// cannot be opened; text is then left as it was.
+bool load_text(const std::string& filename, std::string& text);
+
+// The lines of a text held in memory, handed out one by one by the same rules
+// as read_line: without the line end, a CR before the LF dropped, nothing
+// after the last line end. The text must outlive the object.
+class text_lines {
+public:
+    explicit text_lines(std::string_view text) : rest_(text) {}
+    bool next(std::string_view& line);
+
+private:
+    std::string_view rest_;
+};
+
+// strtod rule: skips leading white space and takes the longest numeric prefix
+// of the text [p, end). On success advances p past the number and returns
+// true; otherwise leaves p unchanged, stores 0 and returns false. Nothing at
+// or behind end is read.
+bool scan_double(const char*& p, const char* end, double& value);
+// The same on a text that ends with its terminating NUL.
 bool scan_double(const char*& p, double& value);
 
 // atof / atoi rules on a whole line: 0 where no number stands.

@@ -227,19 +227,30 @@ TEST(AirfoilFile, SaveAndLoadKeepTheFileNames) {
     }
 }
 
-TEST(Airfoil, CopyCarriesEverythingWithCursorOnFirstPoint) {
-    airfoil foil;
-    foil.name("n");
-    foil.selig_filename("s");
-    foil.polar_filename("p");
-    foil.add_point(1, 0);
-    foil.add_point(0, 0);
-    foil.polar_data.add_data(1000, 0, 0.5, 0.01);
-    // foil's cursor is on the end position; a copy starts on its first point.
+// Copies and moves alike carry every field and start on their first point.
+TEST(Airfoil, CopyAndMoveCarryEverythingWithCursorOnFirstPoint) {
+    const auto make = [] {
+        airfoil foil;
+        foil.name("n");
+        foil.selig_filename("s");
+        foil.polar_filename("p");
+        foil.add_point(1, 0);
+        foil.add_point(0, 0);
+        foil.polar_data.add_data(1000, 0, 0.5, 0.01);
+        foil.next_point();
+        foil.next_point();  // the cursor on the end position
+        return foil;
+    };
+    airfoil foil = make();
     airfoil copy(foil);
     airfoil assigned;
     assigned = foil;
-    for (airfoil* a : {&copy, &assigned}) {
+    airfoil source = make();
+    airfoil moved(std::move(source));
+    airfoil move_assigned;
+    airfoil source2 = make();
+    move_assigned = std::move(source2);
+    for (airfoil* a : {&copy, &assigned, &moved, &move_assigned}) {
         EXPECT_EQ(a->name(), "n");
         EXPECT_EQ(a->selig_filename(), "s");
         EXPECT_EQ(a->polar_filename(), "p");

@@ -2,6 +2,7 @@
 // batch-analysis file (.ba) and the execution into results files.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -310,4 +311,35 @@ TEST(BatchAnalysisExec, ProgressAndFilesReadPerPoint) {
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(std::get<2>(r[0]), std::get<2>(r[2]));
     EXPECT_NE(std::get<2>(r[0]), std::get<2>(r[1]));
+}
+
+// A grid of more points than an int counts: the report stays inside the int
+// range (no overflow, which the sanitizer build would trap). The callback
+// stops the run after a few points by throwing.
+TEST(BatchAnalysisExec, ProgressOfHugeGridsStaysInRange) {
+    scratch_dir dir;
+    batch_analysis b;
+    b.prop_file("missing.prop");
+    b.save_to("huge.csv");
+    const int big = INT_MAX / 2 + 1;
+    const struct {
+        int rpm_steps, velocity_steps;
+        int steps;  // reported point count
+    } cases[] = {{3, big, INT_MAX}, {big, 2, INT_MAX}, {46341, 46340, 2147441940}};
+    for (const auto& c : cases) {
+        b.rpm_steps(c.rpm_steps);
+        b.velocity_steps(c.velocity_steps);
+        std::vector<std::vector<int>> calls;
+        struct stop {};
+        try {
+            b.exec([&calls](int job, int jobs, int step, int steps) {
+                calls.push_back({job, jobs, step, steps});
+                if (calls.size() == 3) throw stop();
+            });
+        } catch (const stop&) {
+        }
+        const std::vector<std::vector<int>> expected = {
+            {1, 1, 1, c.steps}, {1, 1, 2, c.steps}, {1, 1, 3, c.steps}};
+        EXPECT_EQ(calls, expected) << c.rpm_steps << " x " << c.velocity_steps;
+    }
 }

@@ -43,6 +43,15 @@ void expect_lookups(const polar& p, std::initializer_list<lookup> cases) {
     }
 }
 
+// The table of Reynolds number re, which must exist.
+const data_rnr& table_of(const polar& p, double re) {
+    static const data_rnr none;
+    const auto t = p.tables().find(re);
+    if (t != p.tables().end()) return t->second;
+    ADD_FAILURE() << "no table at " << re;
+    return none;
+}
+
 // All entries as "re aoa cl cd" tuples, in table order.
 std::vector<std::vector<double>> entries(const polar& p) {
     std::vector<std::vector<double>> all;
@@ -132,7 +141,7 @@ TEST(PolarAdd, DuplicatesKeepTheFirstValueAndNewTablesJoinTheRange) {
     EXPECT_EQ(p.add_data(50000, 1, 0.1, 0.02), 0);
     EXPECT_EQ(p.tables().begin()->first, 50000);
     EXPECT_EQ(p.add_data(100000, -1, 0.1, 0.011), 0);
-    EXPECT_EQ(p.tables().at(100000).entries().begin()->first, -1);
+    EXPECT_EQ(table_of(p, 100000).entries().begin()->first, -1);
 }
 
 TEST(PolarAdd, NanKeyIsRefusedAndBlocksNothing) {
@@ -144,12 +153,12 @@ TEST(PolarAdd, NanKeyIsRefusedAndBlocksNothing) {
     EXPECT_EQ(p.add_data(100000, 0, 0.2, 0.01), 0);
     EXPECT_EQ(p.add_data(100000, 2, 0.4, 0.01), 0);
     EXPECT_EQ(p.add_data(100000, NaN, 1, 1), 1);
-    EXPECT_EQ(p.tables().at(100000).entries().size(), 2u);
+    EXPECT_EQ(table_of(p, 100000).entries().size(), 2u);
 }
 
 TEST(DataRnr, ReadCursorWrapsAfterTheLastEntry) {
     polar p = example();
-    data_rnr table = p.tables().at(100000);
+    data_rnr table = table_of(p, 100000);
     double aoa = -1, cl = -1, cd = -1;
     table.rewind();
     ASSERT_EQ(table.read_aoa_cl_cd(aoa, cl, cd), 0);
@@ -312,7 +321,114 @@ TEST(PolarCopy, IsIndependentAndStartsOnFirstEntries) {
     expect_lookups(p, {{100000, 1, 0, 0.3, 0.011}});
     expect_lookups(copy, {{100000, 1, 0, 9, 9}});
     double aoa = -1, cl, cd;
-    data_rnr table = copy.tables().at(100000);
+    data_rnr table = table_of(copy, 100000);
     ASSERT_EQ(table.read_aoa_cl_cd(aoa, cl, cd), 0);
     EXPECT_EQ(aoa, 0);
+}
+
+// Lines out of order are sorted; among equal keys the first line read wins,
+// also when other lines stand between them. A reversed file of many lines
+// loads like the sorted one.
+TEST(PolarFile, UnsortedLinesKeepTheFirstOfEqualKeys) {
+    scratch_dir dir;
+    write_file("mixed.pol",
+               "200000 2 0.5 0.01\n200000 0 0.3 0.008\n100000 2 0.4 0.012\n"
+               "200000 2 9 9\n100000 0 0.2 0.01\n100000 -0 8 8\n2e5 0 7 7\nnan 0 1 1\n"
+               "100000 nan 1 1\n");
+    polar p;
+    ASSERT_EQ(p.load("mixed.pol"), 0);
+    EXPECT_EQ(entries(p), entries(example()));
+
+    std::string forward, backward;
+    for (int re = 1; re <= 50; ++re)
+        for (int a = -100; a <= 100; ++a) {
+            const std::string line = std::to_string(re * 1000) + ' ' + std::to_string(a) + ' ' +
+                                     std::to_string(a * 0.01) + " 0.01\n";
+            forward += line;
+            backward.insert(0, line);
+        }
+    write_file("forward.pol", forward);
+    write_file("backward.pol", backward);
+    polar f, b;
+    ASSERT_EQ(f.load("forward.pol"), 0);
+    ASSERT_EQ(b.load("backward.pol"), 0);
+    EXPECT_EQ(entries(f).size(), 50u * 201u);
+    EXPECT_EQ(entries(f), entries(b));
+}
+
+// Entries added in front of the read cursor leave it on its entry; at the
+// end position it stays there.
+TEST(DataRnr, AddingKeepsTheCursorOnItsEntry) {
+    data_rnr t(1, data_aoa(0.1, 0.01));
+    t.add_data(3, 0.3, 0.03);
+    double aoa = -1, cl, cd;
+    ASSERT_EQ(t.read_aoa_cl_cd(aoa, cl, cd), 0);  // 1; the cursor moves on to 3
+    t.add_data(2, 0.2, 0.02);
+    t.add_data(0, 0, 0.01);
+    ASSERT_EQ(t.read_aoa_cl_cd(aoa, cl, cd), 0);
+    EXPECT_EQ(aoa, 3);
+    t.add_data(-1, 0, 0.01);
+    t.add_data(4, 0.4, 0.04);  // the cursor stays on the end position
+    aoa = -7;
+    EXPECT_EQ(t.read_aoa_cl_cd(aoa, cl, cd), 1);
+    EXPECT_EQ(aoa, -7);
+    EXPECT_EQ(t.read_aoa_cl_cd(aoa, cl, cd), 0);  // a new pass
+    EXPECT_EQ(aoa, -1);
+}
+
+// A move takes the entries and the cursor; the source is left empty.
+TEST(DataRnr, MoveKeepsTheCursor) {
+    data_rnr source(1, data_aoa(0.1, 0.01));
+    source.add_data(2, 0.2, 0.02);
+    double aoa = -1, cl, cd;
+    source.read_aoa_cl_cd(aoa, cl, cd);
+    data_rnr moved(std::move(source));
+    ASSERT_EQ(moved.read_aoa_cl_cd(aoa, cl, cd), 0);
+    EXPECT_EQ(aoa, 2);
+    data_rnr assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.read_aoa_cl_cd(aoa, cl, cd), 1);
+    EXPECT_EQ(assigned.entries().size(), 2u);
+    EXPECT_TRUE(moved.entries().empty());  // the moved-from table is empty and usable
+    EXPECT_EQ(moved.read_aoa_cl_cd(aoa, cl, cd), 1);
+    EXPECT_EQ(moved.add_data(5, 0, 0), 0);
+}
+
+// Loading a file again gives what its text holds now, whatever happened to
+// the polar in between: an edit of the same length, entries added or
+// cleared in memory, a copy loaded again.
+TEST(PolarFile, ReloadGivesWhatTheFileHoldsNow) {
+    scratch_dir dir;
+    write_file("a.pol", "100000 0 0.2 0.01\n100000 2 0.4 0.012\n");
+    const std::vector<std::vector<double>> first = {{100000, 0, 0.2, 0.01},
+                                                    {100000, 2, 0.4, 0.012}};
+    polar p;
+    ASSERT_EQ(p.load("a.pol"), 0);
+    ASSERT_EQ(p.load("a.pol"), 0);
+    EXPECT_EQ(entries(p), first);
+
+    p.add_data(100000, 1, 9, 9);
+    p.add_data(200000, 1, 9, 9);
+    ASSERT_EQ(p.load("a.pol"), 0);
+    EXPECT_EQ(entries(p), first);
+
+    p.clear();
+    ASSERT_EQ(p.load("a.pol"), 0);
+    EXPECT_EQ(entries(p), first);
+
+    polar copy = p;
+    copy.add_data(100000, 1, 9, 9);
+    ASSERT_EQ(copy.load("a.pol"), 0);
+    EXPECT_EQ(entries(copy), first);
+
+    write_file("a.pol", "100000 0 0.3 0.01\n100000 2 0.4 0.012\n");  // same length
+    ASSERT_EQ(p.load("a.pol"), 0);
+    EXPECT_EQ(entries(p)[0][2], 0.3);
+    ASSERT_EQ(copy.load("a.pol"), 0);
+    EXPECT_EQ(entries(copy)[0][2], 0.3);
+
+    write_file("b.pol", "100000 0 0.3 0.01\n100000 2 0.4 0.012\n");
+    p.add_data(100000, 1, 9, 9);
+    ASSERT_EQ(p.load("b.pol"), 0);  // another file with the same text
+    EXPECT_EQ(entries(p), entries(copy));
 }

@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <random>
 #include <sstream>
+#include <vector>
 
+#include "test_support.h"
 #include "textio.h"
 
 namespace {
@@ -146,6 +150,68 @@ TEST(ScanDouble, SuccessiveReadsWalkALine) {
     EXPECT_EQ(p, before);  // a failed read does not move
 }
 
+// Random decimals of every shape: signs, leading zeros, points, exponents,
+// more digits than a double holds. The value and the end must be strtod's.
+TEST(ScanDouble, RandomDecimalsRoundLikeStrtod) {
+    std::mt19937 rng(20261216);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int k = 0; k < 100000; ++k) {
+        std::string text(pick(0, 2), ' ');
+        const int sign = pick(0, 3);
+        if (sign < 2) text += sign == 0 ? '-' : '+';
+        if (pick(0, 3) == 0) text += "0." + std::string(pick(0, 25), '0');
+        const int digits = pick(1, 24);
+        const int point = pick(-1, digits);  // -1: no point
+        for (int i = 0; i < digits; ++i) {
+            if (i == point) text += '.';
+            text += static_cast<char>('0' + pick(0, 9));
+        }
+        if (point == digits) text += '.';
+        if (pick(0, 1) == 0) {
+            text += pick(0, 1) ? 'e' : 'E';
+            const int exp_sign = pick(0, 2);
+            if (exp_sign < 2) text += exp_sign == 0 ? '-' : '+';
+            text += std::string(pick(0, 2), '0') + std::to_string(pick(0, pick(0, 1) ? 30 : 400));
+        }
+        text += pick(0, 1) ? " 0.5" : "e";
+        const char* p = text.c_str();
+        double value = 99;
+        ASSERT_TRUE(scan_double(p, value)) << text;
+        char* end;
+        const double expected = std::strtod(text.c_str(), &end);
+        ASSERT_EQ(value, expected) << text;
+        ASSERT_EQ(std::signbit(value), std::signbit(expected)) << text;
+        ASSERT_EQ(p, end) << text;
+    }
+}
+
+// With an end pointer the scan stops there, as strtod on the text cut at
+// that point; the text lies in a buffer of exactly that size.
+TEST(ScanDouble, StopsAtTheEndOfTheGivenText) {
+    const struct {
+        const char* text;
+        std::size_t size;
+    } cases[] = {
+        {"12345", 2}, {"1.5e10", 4}, {"1.5e10", 5}, {"  \n7", 3}, {"0x1p3", 2},
+        {"0x1p3", 3}, {"0x.8", 3},   {"-", 1},      {"-5", 1},     {"inf", 2},
+        {"1e400", 4}, {"7", 0},      {"0.25 9", 4}, {"nan(1)", 5}, {"1e-400", 5},
+    };
+    for (const auto& c : cases) {
+        const std::string cut(c.text, c.size);
+        std::unique_ptr<char[]> buffer(new char[c.size + 1]);
+        std::copy(cut.begin(), cut.end(), buffer.get());
+        const char* const begin = buffer.get();
+        const char* p = begin;
+        double value = 99;
+        const bool ok = scan_double(p, begin + c.size, value);
+        char* end;
+        const double expected = std::strtod(cut.c_str(), &end);
+        EXPECT_EQ(ok, end != cut.c_str()) << '"' << cut << '"';
+        EXPECT_TRUE(value == expected || (std::isnan(value) && std::isnan(expected))) << cut;
+        EXPECT_EQ(p - begin, end - cut.c_str()) << '"' << cut << '"';
+    }
+}
+
 TEST(ToDoubleAndToInt, FollowAtofAndAtoi) {
     EXPECT_EQ(to_double(" 2.5e1 rest"), 25);
     EXPECT_EQ(to_double("word"), 0);
@@ -186,4 +252,39 @@ TEST(ReadLine, FalseOnlyWhenNothingIsLeft) {
     EXPECT_TRUE(read_line(one, line));
     EXPECT_EQ(line, "a");
     EXPECT_FALSE(read_line(one, line));  // nothing after the last line end
+}
+
+// text_lines splits a text held in memory exactly as read_line splits a stream.
+TEST(TextLines, SplitsLikeReadLine) {
+    const std::string texts[] = {"first\r\nsecond\n\r\n\nin\rside\r\nlast", "", "\n", "a\n", "a\r",
+                                 "\r\n\r\n", std::string("x\0y\nz", 5)};
+    for (const std::string& text : texts) {
+        std::istringstream in(text);
+        std::vector<std::string> expected;
+        std::string line;
+        while (read_line(in, line)) expected.push_back(line);
+        text_lines lines(text);
+        std::vector<std::string> got;
+        std::string_view view;
+        while (lines.next(view)) got.emplace_back(view);
+        EXPECT_EQ(got, expected);
+        EXPECT_FALSE(lines.next(view));
+    }
+}
+
+TEST(LoadText, ReadsTheWholeFileUnchanged) {
+    scratch_dir dir;
+    std::string big;
+    for (int i = 0; i < 5000; ++i) big += std::to_string(i) + (i % 3 ? "\r\n" : "\n");
+    big += std::string("nul\0inside", 11);
+    write_file("big.txt", big);
+    write_file("empty.txt", "");
+    std::string text = "old";
+    ASSERT_TRUE(load_text("big.txt", text));
+    EXPECT_EQ(text, big);
+    ASSERT_TRUE(load_text("empty.txt", text));
+    EXPECT_EQ(text, "");
+    text = "kept";
+    EXPECT_FALSE(load_text("missing.txt", text));
+    EXPECT_EQ(text, "kept");
 }
