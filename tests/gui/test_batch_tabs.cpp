@@ -73,38 +73,6 @@ void expect_plain_field(Fl_Value_Input* v) {
     EXPECT_EQ(v->step(), 0);
 }
 
-// Sets PATH for the object's lifetime.
-class path_override {
-public:
-    explicit path_override(const std::string& path) : old_(std::getenv("PATH")) {
-        setenv("PATH", path.c_str(), 1);
-    }
-    ~path_override() { setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
-
-// A directory <scratch>/bin whose "xfoil" is the stand-in.
-std::string standin_bin() {
-    fs::create_directory("bin");
-    fs::create_symlink(std::string(TWIRLO_STANDIN_DIR) + "/xfoil_standin", "bin/xfoil");
-    return fs::absolute("bin").string();
-}
-
-// An XFOIL output file for the stand-in to copy: twelve heading lines, then
-// one data line per angle.
-void write_xfoil_fixture(const std::string& output, const std::vector<double>& angles) {
-    std::string text;
-    for (int i = 0; i < 12; ++i) text += " heading\n";
-    for (double a : angles) {
-        std::string line = "  " + std::to_string(a) + "   0.5000   0.01000   0.00500  -0.0500";
-        line.resize(70, ' ');
-        text += line + "\n";
-    }
-    write_file(output + ".fixture", text);
-}
-
 // What the window looks like at one moment of a running batch.
 struct snapshot {
     std::string progress;
@@ -747,7 +715,7 @@ TEST(BatchAnalysisTab, ExecuteShowsProgressAndHoldsTheWindow) {
 
 TEST(PolarCalculationTab, ExecuteShowsProgressAndHoldsTheWindow) {
     scratch_dir dir;
-    path_override path(standin_bin() + ":" + std::getenv("PATH"));
+    path_override path(install_xfoil_standin() + ":" + std::getenv("PATH"));
     write_xfoil_fixture("polars_pos.tmp", {0, 1});
     write_xfoil_fixture("polars_neg.tmp", {-1});
     write_file("a.dat", "a\n1 0\n0 0\n1 0\n");

@@ -47,37 +47,6 @@ std::string text(const lines& l) {
     return s;
 }
 
-// Sets PATH for the object's lifetime.
-class path_override {
-public:
-    explicit path_override(const std::string& path) : old_(std::getenv("PATH")) {
-        setenv("PATH", path.c_str(), 1);
-    }
-    ~path_override() { setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
-
-// The stand-in answers to "xfoil" from <scratch>/bin; it copies
-// <output>.fixture to the output file XFOIL would write.
-std::string standin_path() {
-    fs::create_directory("bin");
-    fs::create_symlink(std::string(TWIRLO_STANDIN_DIR) + "/xfoil_standin", "bin/xfoil");
-    return fs::absolute("bin").string();
-}
-
-// An XFOIL output file: twelve heading lines, then one data line per angle.
-void write_xfoil_fixture(const std::string& output, const std::vector<double>& angles) {
-    lines l(12, " heading");
-    for (double a : angles) {
-        std::string line = "  " + std::to_string(a) + "   0.5000   0.01000   0.00500  -0.0500";
-        line.resize(70, ' ');
-        line.back() = '1';
-        l.push_back(line);
-    }
-    write_file(output + ".fixture", text(l));
-}
 
 }  // namespace
 
@@ -192,7 +161,7 @@ TEST(BatchPolarExec, NoXfoilGivesEmptyPolarFiles) {
 // the scripts, and the callback reports every Reynolds number of every job.
 TEST(BatchPolarExec, JobsWithStandin) {
     scratch_dir dir;
-    path_override path(standin_path() + ":" + std::getenv("PATH"));
+    path_override path(install_xfoil_standin() + ":" + std::getenv("PATH"));
     write_xfoil_fixture("polars_pos.tmp", {0, 1, 2});
     write_xfoil_fixture("polars_neg.tmp", {-1, -2});
     batch_polar b;

@@ -15,38 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Puts a directory first on PATH (or replaces PATH) for the object's lifetime.
-class path_override {
-public:
-    explicit path_override(const std::string& path) {
-        const char* old = std::getenv("PATH");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv("PATH", path.c_str(), 1);
-    }
-    ~path_override() {
-        if (had_)
-            setenv("PATH", old_.c_str(), 1);
-        else
-            unsetenv("PATH");
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
-
-// Makes the stand-in answer to the name "xfoil" in <scratch>/bin.
-std::string install_standin() {
-    fs::create_directory("bin");
-    fs::create_symlink(std::string(TWIRLO_STANDIN_DIR) + "/xfoil_standin", "bin/xfoil");
-    return fs::absolute("bin").string();
-}
-
 // Scratch directory with the stand-in first on PATH.
 struct standin_env {
     scratch_dir dir;
-    path_override path{install_standin() + ":" + std::getenv("PATH")};
+    path_override path{install_xfoil_standin() + ":" + std::getenv("PATH")};
 };
 
 const std::vector<std::string> heading(12, " heading");

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -52,6 +53,38 @@ std::vector<std::string> read_lines(const std::string& name) {
 }
 
 bool file_exists(const std::string& name) { return fs::exists(name); }
+
+path_override::path_override(const std::string& path) {
+    const char* old = std::getenv("PATH");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("PATH", path.c_str(), 1);
+}
+
+path_override::~path_override() {
+    if (had_)
+        setenv("PATH", old_.c_str(), 1);
+    else
+        unsetenv("PATH");
+}
+
+std::string install_xfoil_standin() {
+    fs::create_directory("bin");
+    fs::create_symlink(std::string(TWIRLO_STANDIN_DIR) + "/xfoil_standin", "bin/xfoil");
+    return fs::absolute("bin").string();
+}
+
+void write_xfoil_fixture(const std::string& output, const std::vector<double>& angles) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += " heading\n";
+    for (double a : angles) {
+        std::string line = "  " + std::to_string(a) + "   0.5000   0.01000   0.00500  -0.0500";
+        line.resize(70, ' ');
+        line.back() = '1';
+        text += line + "\n";
+    }
+    write_file(output + ".fixture", text);
+}
 
 std::string source_dir() { return TWIRLO_SOURCE_DIR; }
 std::string binary_dir() { return TWIRLO_BINARY_DIR; }

@@ -28,6 +28,28 @@ std::string read_file(const std::string& name);
 std::vector<std::string> read_lines(const std::string& name);
 bool file_exists(const std::string& name);
 
+// Sets PATH for the object's lifetime; restores (or unsets) it afterwards.
+class path_override {
+public:
+    explicit path_override(const std::string& path);
+    ~path_override();
+    path_override(const path_override&) = delete;
+    path_override& operator=(const path_override&) = delete;
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
+// Makes the XFOIL stand-in answer to the name "xfoil" in <working dir>/bin;
+// returns the absolute path of that directory.
+std::string install_xfoil_standin();
+
+// Writes <output>.fixture, an XFOIL output file that the stand-in copies to
+// `output`: twelve heading lines, then one 70-character data line per angle
+// (cl 0.5, cd 0.01).
+void write_xfoil_fixture(const std::string& output, const std::vector<double>& angles);
+
 // Directory of the source tree and of the build tree.
 std::string source_dir();
 std::string binary_dir();
