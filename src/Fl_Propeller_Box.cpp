@@ -12,6 +12,16 @@ namespace {
 
 double radians(double degrees) { return degrees * 2 * (2 * std::acos(0.0)) / 360; }
 
+// A pixel coordinate: truncated towards zero. Coordinates beyond what the
+// window system can draw are held at its limit, and one that is not a number
+// (a tip radius of 0 gives an infinite scale) becomes 0, so that no
+// conversion to int goes out of range.
+int pixel(double v) {
+    const double limit = 32000;
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::fmax(-limit, std::fmin(limit, v)));
+}
+
 }  // namespace
 
 Fl_Propeller_Box::Fl_Propeller_Box(int x, int y, int w, int h, const char* label)
@@ -24,15 +34,15 @@ double Fl_Propeller_Box::scale(int w, int border, double tip) {
 Fl_Propeller_Box::section Fl_Propeller_Box::plan_view(int x0, int y1, double s, double r,
                                                       double c, double angle, double ox) {
     double cs = std::cos(radians(angle));
-    return {static_cast<int>(x0 + s * r), static_cast<int>(y1 + s * (ox - 0.25 * c * cs)),
-            static_cast<int>(y1 + s * (ox + 0.75 * c * cs))};
+    return {pixel(x0 + s * r), pixel(y1 + s * (ox - 0.25 * c * cs)),
+            pixel(y1 + s * (ox + 0.75 * c * cs))};
 }
 
 Fl_Propeller_Box::section Fl_Propeller_Box::side_view(int x0, int y2, double s, double r,
                                                       double c, double angle, double oy) {
     double sn = std::sin(radians(angle));
-    return {static_cast<int>(x0 + s * r), static_cast<int>(y2 + s * (-0.25 * c * sn - oy)),
-            static_cast<int>(y2 + s * (0.75 * c * sn - oy))};
+    return {pixel(x0 + s * r), pixel(y2 + s * (-0.25 * c * sn - oy)),
+            pixel(y2 + s * (0.75 * c * sn - oy))};
 }
 
 // The axis cross at a baseline: "z" along the radius, the second axis down

@@ -12,6 +12,19 @@
 
 // --- shared helpers ---
 
+namespace {
+
+// A count typed into a field or shown by a counter: truncated toward zero,
+// held inside the range of int (NaN counts as 0).
+int to_count(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
 std::string gui::choose(const std::string& start_dir, const std::string& pattern,
                         dialogs::chooser_type type, const std::string& title) {
     if (!dlg.choose_file) return "";
@@ -56,7 +69,7 @@ bool gui::goto_counter_station() {
 
 void gui::button_pe_set_prop_values_cb() {
     prop.name(input_pe_name->value());
-    prop.blades(static_cast<int>(value_pe_blades->value()));
+    prop.blades(to_count(value_pe_blades->value()));
     prop.diameter(value_pe_diameter->value());
 }
 
@@ -225,15 +238,6 @@ void gui::button_an_analyse_cb() {
 // --- batch analysis tab ---
 
 namespace {
-
-// A count taken from a counter or a steps field: truncated toward zero, held
-// inside the range of int (NaN counts as 0).
-int to_count(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(v);
-}
 
 // Runs a batch with the window held: every control is inactive meanwhile, the
 // job and step are shown in `line` and the window is redrawn at every step;

@@ -4,6 +4,7 @@
 #include "propeller.h"
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -42,6 +43,8 @@ propeller& propeller::operator=(const propeller& other) {
 int propeller::add_station(double radius, double chord, double angle, double offset_x, double offset_y,
                            const std::string& af_filename) {
     if (stations_.size() >= stations_.max_size()) return 1;
+    // A radius that is not a number has no place in the order of the stations.
+    if (std::isnan(radius)) return 1;
     sta_data station_record(chord, angle, point(offset_x, offset_y), af_filename);
     stations_.emplace(radius, std::move(station_record));
     return 0;

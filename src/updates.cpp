@@ -3,6 +3,7 @@
 // propeller's cursor where the propeller editor needs it.
 #include "updates.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "gui.h"
@@ -23,11 +24,13 @@ void show_empty(Fl_Value_Input* w) {
     w->input.value("");
 }
 
-// One chart entry: the value, labelled in the given printf format.
+// One chart entry: the value, labelled in the given printf format. A value
+// that is not finite (a viscosity of 0 makes the Reynolds number infinite) is
+// charted at 0 with its own label: the chart cannot place it.
 void add_entry(Fl_Chart* c, double v, const char* format) {
     char label[64];
     std::snprintf(label, sizeof label, format, v);
-    c->add(v, label, FL_BLACK);
+    c->add(std::isfinite(v) ? v : 0, label, FL_BLACK);
 }
 
 void add_error_entry(Fl_Chart* c, int error) {
@@ -36,15 +39,17 @@ void add_error_entry(Fl_Chart* c, int error) {
     c->add(error, label, FL_BLACK);
 }
 
-// Largest and smallest value of one charted quantity.
+// Largest and smallest charted value of one quantity (non-finite values are
+// charted at 0).
 struct range {
     double largest;
     double smallest;
-    explicit range(double v) : largest(v), smallest(v) {}
+    explicit range(double v) : largest(charted(v)), smallest(charted(v)) {}
     void take(double v) {
-        if (v > largest) largest = v;
-        if (v < smallest) smallest = v;
+        largest = std::fmax(largest, charted(v));
+        smallest = std::fmin(smallest, charted(v));
     }
+    static double charted(double v) { return std::isfinite(v) ? v : 0; }
 };
 
 }  // namespace
@@ -53,8 +58,8 @@ struct range {
 
 void gui::pe_prop_values_upd() {
     input_pe_name->value(prop.name().c_str());
-    value_pe_blades->value(prop.blades());
-    value_pe_diameter->value(prop.diameter());
+    show_value(value_pe_blades, prop.blades());
+    show_value(value_pe_diameter, prop.diameter());
     group_pe_prop_values->redraw();
 }
 
@@ -109,10 +114,10 @@ void gui::pe_blade_viewer_upd() {
 // --- environment editor tab ---
 
 void gui::ee_env_values_upd() {
-    value_ee_velocity->value(env.velocity());
-    value_ee_rpm->value(env.rpm());
-    value_ee_density->value(env.density());
-    value_ee_viscosity->value(env.viscosity());
+    show_value(value_ee_velocity, env.velocity());
+    show_value(value_ee_rpm, env.rpm());
+    show_value(value_ee_density, env.density());
+    show_value(value_ee_viscosity, env.viscosity());
     group_ee_env_values->redraw();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -87,6 +88,28 @@ TEST_F(Tabs, EnvironmentLoadShowsTheFileAndCancelShowsTheModel) {
     EXPECT_EQ(g->value_ee_rpm->value(), 2500);
     EXPECT_EQ(g->value_ee_velocity->value(), 12);
     EXPECT_EQ(g->env.rpm(), 2500);
+}
+
+TEST_F(Tabs, RefreshRewritesTypedTextOfAnUnchangedValue) {
+    // Text that reads as the stored number is still replaced by the model's.
+    g->value_ee_velocity->input.value("10.00");
+    g->value_ee_rpm->input.value("");
+    g->button_ee_load_cb();  // cancelled
+    EXPECT_STREQ(g->value_ee_velocity->input.value(), "10");
+    EXPECT_STREQ(g->value_ee_rpm->input.value(), "3000");
+}
+
+TEST_F(Tabs, ChartsStayFiniteWhenResultsAreNot) {
+    // A viscosity of 0 makes every Reynolds number infinite.
+    load_prop("three.prop");
+    g->value_ee_viscosity->value(0);
+    g->button_ee_set_cb();
+    g->button_an_analyse_cb();
+    double a = 0, b = 0;
+    g->chart_an_rnr->bounds(&a, &b);
+    EXPECT_TRUE(std::isfinite(a));
+    EXPECT_TRUE(std::isfinite(b));
+    EXPECT_EQ(g->chart_an_rnr->size(), 3);
 }
 
 TEST_F(Tabs, AnalysisFillsOutputsAndChartsHubToTip) {

@@ -3,6 +3,7 @@
 // export, and a propeller without stations.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -270,6 +271,15 @@ TEST_F(Editor, PropellerValuesReachTheModelOnlyThroughSet) {
     EXPECT_EQ(lines[1], "3");
     EXPECT_EQ(lines[2], "0.5");
     EXPECT_EQ(read_lines("before.prop")[0], "not set");
+}
+
+TEST_F(Editor, BladeCountIsHeldInsideTheIntRange) {
+    g->value_pe_blades->value(3e9);
+    g->button_pe_set_prop_values_cb();
+    EXPECT_EQ(g->prop.blades(), INT_MAX);
+    g->value_pe_blades->value(-2.9);
+    g->button_pe_set_prop_values_cb();
+    EXPECT_EQ(g->prop.blades(), -2);
 }
 
 TEST_F(Editor, SaveWithoutExtensionWritesExactlyThatName) {

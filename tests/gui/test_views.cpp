@@ -154,6 +154,18 @@ TEST(BladeView, MapsStationsToPixels) {
     EXPECT_EQ(side.te, 531);  // 483 + 3440 * 0.014
 }
 
+TEST(BladeView, PixelsStayInRangeForDegenerateScales) {
+    // A tip radius of 0 gives an infinite scale (inf * 0 is not a number);
+    // a tiny one gives coordinates far beyond the window.
+    double s = Fl_Propeller_Box::scale(700, 5, 0.0);
+    Fl_Propeller_Box::section at_hub = Fl_Propeller_Box::plan_view(100, 414, s, 0, 0.02, 0, 0);
+    EXPECT_EQ(at_hub.u, 0);
+    Fl_Propeller_Box::section far = Fl_Propeller_Box::plan_view(100, 414, 1e300, 0.2, 0.02, 0, 0);
+    EXPECT_EQ(far.u, 32000);
+    EXPECT_EQ(far.le, -32000);
+    EXPECT_EQ(far.te, 32000);
+}
+
 class BladeDrawing : public ::testing::Test {
 protected:
     scratch_dir dir;

@@ -2,6 +2,7 @@
 // station's airfoil loading and the propeller file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,15 @@ TEST(Propeller, AddingAnExistingRadiusChangesNothing) {
     EXPECT_EQ(prop.add_station(0.05, 1, 0, 0, 0, "x.af"), 0);  // ahead of the cursor
     EXPECT_EQ(prop.station_radius(), 0.2);                       // the cursor stays on its station
     EXPECT_EQ(prop.nr_of_station(), 3);
+}
+
+TEST(Propeller, RadiusThatIsNotANumberIsRefused) {
+    // It would break the order of the stations: every later radius would
+    // compare equal to it and be dropped.
+    propeller prop = with_stations({0.1});
+    EXPECT_EQ(prop.add_station(std::nan(""), 1, 0, 0, 0, "x.af"), 1);
+    EXPECT_EQ(prop.add_station(0.2, 1, 0, 0, 0, "x.af"), 0);
+    EXPECT_EQ(prop.stations(), 2);
 }
 
 TEST(Propeller, DeleteAndClear) {
