@@ -3,9 +3,14 @@
 #ifndef TWIRLO_EDITOR_FIXTURES_H
 #define TWIRLO_EDITOR_FIXTURES_H
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "fake_dialogs.h"
+#include "gui.h"
 #include "test_support.h"
 #include "textio.h"
 
@@ -54,5 +59,26 @@ inline void write_three_stations(const std::string& file) {
                 {0.2, 0.035, 22, 0.001, 0.002, "a.af"},
                 {0.3, 0.03, 16, 0, 0, "a.af"}});
 }
+
+// A window without event loop in a scratch directory that holds the airfoils
+// a and b and the propeller "three.prop".
+class window_test : public ::testing::Test {
+protected:
+    scratch_dir dir;
+    fake_dialogs fake;
+    std::unique_ptr<gui> g;
+
+    void SetUp() override {
+        write_airfoil("a");
+        write_airfoil("b");
+        write_three_stations("three.prop");
+        g = std::make_unique<gui>(fake.seam());
+    }
+    // "load" on the propeller tab, answering the chooser with `file`.
+    void load_prop(const std::string& file) {
+        fake.answer(file);
+        g->button_pe_load_prop_cb();
+    }
+};
 
 #endif

@@ -38,22 +38,7 @@ std::string label(const char* format, double v) {
     return text;
 }
 
-class Tabs : public ::testing::Test {
-protected:
-    scratch_dir dir;
-    fake_dialogs fake;
-    std::unique_ptr<gui> g;
-
-    void SetUp() override {
-        write_airfoil("a");
-        write_three_stations("three.prop");
-        g = std::make_unique<gui>(fake.seam());
-    }
-    void load_prop(const std::string& file) {
-        fake.answer(file);
-        g->button_pe_load_prop_cb();
-    }
-};
+using Tabs = window_test;
 
 TEST_F(Tabs, EnvironmentSaveWritesTheModelNotTheFields) {
     g->value_ee_velocity->value(20);

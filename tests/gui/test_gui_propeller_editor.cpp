@@ -14,23 +14,8 @@
 
 namespace {
 
-class Editor : public ::testing::Test {
+class Editor : public window_test {
 protected:
-    scratch_dir dir;
-    fake_dialogs fake;
-    std::unique_ptr<gui> g;
-
-    void SetUp() override {
-        write_airfoil("a");
-        write_airfoil("b");
-        write_three_stations("three.prop");
-        g = std::make_unique<gui>(fake.seam());
-    }
-
-    void load(const std::string& file) {
-        fake.answer(file);
-        g->button_pe_load_prop_cb();
-    }
     void step_to(int n) {
         g->counter_pe_station->value(n);
         g->counter_pe_station_cb();
@@ -41,7 +26,7 @@ protected:
 };
 
 TEST_F(Editor, LoadShowsThePropellerAtItsFirstStation) {
-    load("three.prop");
+    load_prop("three.prop");
     EXPECT_STREQ(g->input_pe_name->value(), "three");
     EXPECT_EQ(g->value_pe_blades->value(), 2);
     EXPECT_EQ(g->value_pe_diameter->value(), 0.8);
@@ -70,7 +55,7 @@ TEST_F(Editor, CancelledLoadRefreshesFromTheUnchangedModel) {
 }
 
 TEST_F(Editor, CounterShowsEachStation) {
-    load("three.prop");
+    load_prop("three.prop");
     step_to(2);
     EXPECT_EQ(shown_radius(), 0.2);
     EXPECT_EQ(g->value_pe_offset_x->value(), 0.001);
@@ -90,9 +75,9 @@ TEST_F(Editor, LoadedPropellerKeepsTheCounterStationWhenItHasIt) {
         int counter_after;
     };
     for (row r : {row{3, 0.1, 1}, row{2, 0.25, 2}}) {
-        load("three.prop");
+        load_prop("three.prop");
         step_to(r.counter_before);
-        load("two.prop");
+        load_prop("two.prop");
         EXPECT_EQ(shown_radius(), r.radius_after) << r.counter_before;
         EXPECT_EQ(counter(), r.counter_after);
         EXPECT_EQ(counter_max(), 2);
@@ -100,7 +85,7 @@ TEST_F(Editor, LoadedPropellerKeepsTheCounterStationWhenItHasIt) {
 }
 
 TEST_F(Editor, DeleteShowsTheFirstStation) {
-    load("three.prop");
+    load_prop("three.prop");
     step_to(2);
     g->button_pe_del_sta_cb();
     EXPECT_EQ(g->prop.stations(), 2);
@@ -119,7 +104,7 @@ TEST_F(Editor, TheLastStationCannotBeDeleted) {
 }
 
 TEST_F(Editor, SetStationValuesKeepsTheRadius) {
-    load("three.prop");
+    load_prop("three.prop");
     step_to(2);
     g->value_pe_radius->value(0.5);
     g->value_pe_chord->value(0.05);
@@ -159,7 +144,7 @@ TEST_F(Editor, AddStationShowsTheStationShownBefore) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        load("three.prop");
+        load_prop("three.prop");
         step_to(2);
         if (r.analyse_first) g->button_an_analyse_cb();
         g->value_pe_radius->value(r.radius);
@@ -181,7 +166,7 @@ TEST_F(Editor, AddStationShowsTheStationShownBefore) {
 }
 
 TEST_F(Editor, SaveAirfoilTakesTheFieldsEvenWhenCancelled) {
-    load("three.prop");
+    load_prop("three.prop");
     g->input_pe_af_name->value("new name");
     g->input_pe_selig_filename->value("b.dat");
     g->input_pe_polar_filename->value("b.pol");
@@ -200,7 +185,7 @@ TEST_F(Editor, SaveAirfoilTakesTheFieldsEvenWhenCancelled) {
 }
 
 TEST_F(Editor, LoadedAirfoilLastsUntilTheStationIsShownAgain) {
-    load("three.prop");
+    load_prop("three.prop");
     fake.answer("b.af");
     g->button_pe_load_airfoil_cb();
     EXPECT_STREQ(g->input_pe_af_name->value(), "b contour");
@@ -212,7 +197,7 @@ TEST_F(Editor, LoadedAirfoilLastsUntilTheStationIsShownAgain) {
 }
 
 TEST_F(Editor, SelectCoordinatesAndPolarChangeOnlyTheNames) {
-    load("three.prop");
+    load_prop("three.prop");
     step_to(2);
     fake.answer("b.dat");
     g->button_pe_select_coords_cb();
@@ -234,7 +219,7 @@ TEST_F(Editor, SelectCoordinatesAndPolarChangeOnlyTheNames) {
 }
 
 TEST_F(Editor, SelectAirfoilFileAssignsAndLoadsIt) {
-    load("three.prop");
+    load_prop("three.prop");
     step_to(3);
     fake.answer("b.af");
     g->button_pe_select_aff_cb();
@@ -290,7 +275,7 @@ TEST_F(Editor, SaveWithoutExtensionWritesExactlyThatName) {
 }
 
 TEST_F(Editor, BladeViewRefreshGoesToTheCounterStation) {
-    load("three.prop");
+    load_prop("three.prop");
     step_to(3);
     g->button_an_analyse_cb();
     EXPECT_TRUE(g->prop.at_end());
@@ -303,7 +288,7 @@ TEST_F(Editor, DxfNeedsTwoStations) {
     g->button_pe_export_dxf_cb();
     EXPECT_FALSE(file_exists("one.dxf"));
 
-    load("three.prop");
+    load_prop("three.prop");
     fake.answer("three.dxf");
     g->button_pe_export_dxf_cb();
     ASSERT_TRUE(file_exists("three.dxf"));
@@ -316,7 +301,7 @@ protected:
     void SetUp() override {
         Editor::SetUp();
         write_prop("none.prop", "none", 2, 0.5, {});
-        load("none.prop");
+        load_prop("none.prop");
         fake.requests.clear();
     }
 };
