@@ -2,7 +2,9 @@
 // results file (.csv): a header line and one ";"-separated line per record.
 #include "results.h"
 
+#include <algorithm>
 #include <fstream>
+#include <string_view>
 
 #include "textio.h"
 
@@ -74,6 +76,9 @@ tot_res& results::data() { return list_[cursor_]; }
 
 namespace {
 
+const char* const results_header = "rpm;velocity;thrust;torque;power;adv-ratio;efficiency;Ct;Cp;errors";
+const char* const station_header = "radius;chord;angle;thrust;torque;reynoldsnr;aoa;cl;error";
+
 std::string csv_line(const tot_res& r) {
     std::string line;
     for (double v : {r.rpm(), r.velocity(), r.thrust(), r.torque(), r.power(), r.adv_ratio(),
@@ -87,8 +92,56 @@ std::string csv_line(const tot_res& r) {
 int results::save_csv(const std::string& filename) {
     std::ofstream out(filename, std::ios::binary | std::ios::trunc);
     if (!out) return 1;
-    std::string text = "rpm;velocity;thrust;torque;power;adv-ratio;efficiency;Ct;Cp;errors\n";
+    std::string text = std::string(results_header) + '\n';
     for (cursor_ = 0; cursor_ < list_.size(); ++cursor_) text += csv_line(list_[cursor_]);
+    out << text;
+    return 0;
+}
+
+namespace {
+
+// The fields of one ";"-separated line: numbers by the strtod rule (0 where
+// none stands), the last one an integer by the atoi rule.
+tot_res parse_results_line(std::string_view line) {
+    double v[9] = {};
+    std::size_t start = 0;
+    for (double& field : v) {
+        if (start > line.size()) break;
+        const std::size_t end = std::min(line.find(';', start), line.size());
+        const char* p = line.data() + start;
+        scan_double(p, line.data() + end, field);
+        start = end + 1;
+    }
+    const int errors = start <= line.size() ? to_int(std::string(line.substr(start))) : 0;
+    return tot_res(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], errors);
+}
+
+}  // namespace
+
+int results::load_csv(const std::string& filename) {
+    std::string text;
+    if (!load_text(filename, text)) return results_no_file;
+    text_lines lines(text);
+    std::string_view line;
+    if (!lines.next(line) || line != results_header) return results_not_csv;
+    std::vector<tot_res> read;
+    while (lines.next(line))
+        if (!line.empty()) read.push_back(parse_results_line(line));
+    list_.swap(read);
+    cursor_ = 0;
+    return results_loaded;
+}
+
+int save_station_csv(const std::string& filename, const std::vector<station_row>& rows) {
+    std::ofstream out(filename, std::ios::binary | std::ios::trunc);
+    if (!out) return 1;
+    std::string text = std::string(station_header) + '\n';
+    for (const station_row& r : rows) {
+        for (double v : {r.radius, r.chord, r.angle, r.res.thrust(), r.res.torque(), r.res.rnr(),
+                         r.res.aoa(), r.res.cl()})
+            text += fmt_g(v) + ';';
+        text += std::to_string(r.res.error()) + '\n';
+    }
     out << text;
     return 0;
 }

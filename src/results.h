@@ -46,6 +46,19 @@ private:
     std::size_t cursor_ = 0;
 };
 
+// One station of an analysis with its place on the blade, as the station
+// table shows it.
+struct station_row {
+    double radius = 0;
+    double chord = 0;
+    double angle = 0;
+    sta_res res{};
+};
+
+// Writes the station table: a header line and one ";"-separated line per row.
+// 0 when written, 1 when the file cannot be opened.
+int save_station_csv(const std::string& filename, const std::vector<station_row>& rows);
+
 class tot_res {
 public:
     tot_res() = default;
@@ -78,6 +91,13 @@ private:
     int errors_;
 };
 
+// What reading a results file gave.
+enum results_load {
+    results_loaded = 0,     // the records were read
+    results_no_file = 1,    // the file cannot be opened
+    results_not_csv = 2,    // the first line is not the results header
+};
+
 class results {
 public:
     results();  // holds one all-zero record
@@ -90,6 +110,12 @@ public:
     tot_res& data();
     int size() const { return static_cast<int>(list_.size()); }
     int save_csv(const std::string& filename);
+    // Reads a results file as save_csv writes it (LF or CR LF, "nan" and
+    // "inf" values) in place of the list's records; on failure the list is
+    // left as it was. Returns a results_load code.
+    int load_csv(const std::string& filename);
+    // The records, in list order.
+    const std::vector<tot_res>& records() const { return list_; }
 
 private:
     std::vector<tot_res> list_;

@@ -1,7 +1,9 @@
 // Station and total result lists, their cursors, and the results file (.csv).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "results.h"
 #include "test_support.h"
@@ -106,4 +108,82 @@ TEST(ResultsFile, UnwritablePathWritesNothing) {
     EXPECT_EQ(list.save_csv("no/such/dir/r.csv"), 1);
     EXPECT_FALSE(file_exists("no/such/dir/r.csv"));
     EXPECT_EQ(list.size(), 2);
+}
+
+namespace {
+
+// The ten fields of a record, for comparing records read back.
+std::vector<double> fields(const tot_res& r) {
+    return {r.rpm(), r.velocity(), r.thrust(), r.torque(), r.power(),
+            r.adv_ratio(), r.eff(), r.ct(), r.cp(), static_cast<double>(r.errors())};
+}
+
+}  // namespace
+
+TEST(ResultsFile, ReadsBackWhatItWrites) {
+    scratch_dir dir;
+    results written;
+    written.clear();
+    written.add_data(3000, 10, 12.3457, 0.5, 157.08, 0.2, 0.786, 0.0912, 0.1157, 2);
+    written.add_data(1.23457e+06, -1, 1e-07, 0, 0, 0, 0, 0, 0, 0);
+    written.add_data(4000, 12.5, 30, 1, 418.879, 0.187, 0.895, 0.08, 0.11, 19);
+    ASSERT_EQ(written.save_csv("r.csv"), 0);
+
+    results read;
+    ASSERT_EQ(read.load_csv("r.csv"), results_loaded);
+    ASSERT_EQ(read.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(fields(read.records()[i]), fields(written.records()[i])) << "record " << i;
+    read.rewind();
+    EXPECT_EQ(read.data().rpm(), 3000);
+    // Written again, the file is the same.
+    ASSERT_EQ(read.save_csv("again.csv"), 0);
+    EXPECT_EQ(read_file("again.csv"), read_file("r.csv"));
+}
+
+TEST(ResultsFile, ReadsNonFiniteValuesCrLfAndShortLines) {
+    scratch_dir dir;
+    write_file("odd.csv", header + "\r\n"
+                                   "3000;0;nan;-nan;inf;-inf;0;0;0;18\r\n"
+                                   "\r\n"
+                                   "3500;2;1.5\r\n");
+    results list;
+    ASSERT_EQ(list.load_csv("odd.csv"), results_loaded);
+    ASSERT_EQ(list.size(), 2);  // the empty line is no record
+    const tot_res& odd = list.records()[0];
+    EXPECT_TRUE(std::isnan(odd.thrust()));
+    EXPECT_TRUE(std::isnan(odd.torque()));
+    EXPECT_EQ(odd.power(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(odd.adv_ratio(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(odd.errors(), 18);
+    // Missing fields read as 0, as strtod gives where no number stands.
+    EXPECT_EQ(fields(list.records()[1]), (std::vector<double>{3500, 2, 1.5, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(ResultsFile, ReadFailuresLeaveTheListAsItWas) {
+    scratch_dir dir;
+    write_file("other.csv", "radius;chord\n0.1;0.02\n");
+    write_file("empty.csv", "");
+    results list;
+    list.clear();
+    list.add_data(1, 2, 3, 4, 5, 6, 7, 8, 9, 0);
+    EXPECT_EQ(list.load_csv("missing.csv"), results_no_file);
+    EXPECT_EQ(list.load_csv("other.csv"), results_not_csv);
+    EXPECT_EQ(list.load_csv("empty.csv"), results_not_csv);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.records()[0].rpm(), 1);
+}
+
+TEST(StationTable, WritesOneLinePerStation) {
+    scratch_dir dir;
+    std::vector<station_row> rows = {
+        {0.1, 0.04, 30, sta_res(1.23456789, 0.05, 123456.7, 4.5, 0.65, 0)},
+        {0.2, 0.035, 22, sta_res(0, 0, 0, 0, 0, 4)},
+    };
+    ASSERT_EQ(save_station_csv("st.csv", rows), 0);
+    EXPECT_EQ(read_lines("st.csv"),
+              (std::vector<std::string>{"radius;chord;angle;thrust;torque;reynoldsnr;aoa;cl;error",
+                                        "0.1;0.04;30;1.23457;0.05;123457;4.5;0.65;0",
+                                        "0.2;0.035;22;0;0;0;0;0;4"}));
+    EXPECT_EQ(save_station_csv("no/such/dir/st.csv", rows), 1);
 }
