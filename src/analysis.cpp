@@ -88,6 +88,16 @@ int analysis::bet(propeller& prop, environment& env, station_results& sta) {
     return 0;
 }
 
+std::vector<station_row> station_rows(propeller& prop, station_results& sta) {
+    std::vector<station_row> rows;
+    sta.rewind();
+    for (prop.rewind(); !prop.at_end() && !sta.at_end(); prop.next_station(), sta.next_station())
+        rows.push_back({prop.station_radius(), prop.station().chord(), prop.station().angle(),
+                        sta.station()});
+    while (!prop.at_end()) prop.next_station();
+    return rows;
+}
+
 int analysis::sum_up(propeller& prop, environment& env, station_results& sta, results& tot) {
     double thrust = 0, torque = 0;
     int errors = 0;

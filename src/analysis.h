@@ -28,4 +28,8 @@ public:
     int sum_up(propeller& prop, environment& env, station_results& sta, results& tot);
 };
 
+// The stations of the propeller, hub to tip, each with its result (as many
+// rows as both lists have); leaves the propeller's cursor on its end.
+std::vector<station_row> station_rows(propeller& prop, station_results& sta);
+
 #endif

@@ -225,14 +225,27 @@ void gui::button_ee_load_cb() {
 // --- analysis tab ---
 
 void gui::cb_analyse(Fl_Widget* w, void*) { owner(w)->button_an_analyse_cb(); }
+void gui::cb_stations(Fl_Widget* w, void*) { owner(w)->button_an_stations_cb(); }
 
 void gui::button_an_analyse_cb() {
     sta_results.clear();
     tot_results.clear();
     solver.bet(prop, env, sta_results);
     solver.sum_up(prop, env, sta_results, tot_results);
+    sta_rows = station_rows(prop, sta_results);
     an_tot_res_upd();
     an_sta_res_upd();
+    if (window_an_stations && window_an_stations->window->shown())
+        window_an_stations->show_rows(sta_rows);
+}
+
+void gui::button_an_stations_cb() {
+    if (sta_rows.empty()) {
+        if (dlg.message) dlg.message("There are no station results yet: press \"analyse\" first.");
+        return;
+    }
+    if (!window_an_stations) window_an_stations = std::make_unique<station_window>(dlg);
+    window_an_stations->show_rows(sta_rows);
 }
 
 // --- batch analysis tab ---
@@ -273,6 +286,7 @@ void gui::cb_add1(Fl_Widget* w, void*) { owner(w)->button_ba_add_job_cb(); }
 void gui::cb_save4(Fl_Widget* w, void*) { owner(w)->button_ba_save_cb(); }
 void gui::cb_load3(Fl_Widget* w, void*) { owner(w)->button_ba_load_cb(); }
 void gui::cb_EXECUTE(Fl_Widget* w, void*) { owner(w)->button_ba_exec_cb(); }
+void gui::cb_plot(Fl_Widget* w, void*) { owner(w)->button_ba_plot_cb(); }
 
 void gui::counter_ba_job_cb() {
     analysis_batch.goto_job(to_count(counter_ba_job->value()));
@@ -350,6 +364,12 @@ void gui::button_ba_exec_cb() {
              [this](const batch_progress& progress) { analysis_batch.exec(progress); });
     analysis_batch.rewind();
     ba_batch_job_upd();
+}
+
+void gui::button_ba_plot_cb() {
+    analysis_batch.goto_job(to_count(counter_ba_job->value()));
+    if (!window_ba_plot) window_ba_plot = std::make_unique<plot_window>(dlg);
+    window_ba_plot->show_file(analysis_batch.save_to());
 }
 
 // --- polar calculation tab ---

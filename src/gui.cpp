@@ -79,15 +79,12 @@ Fl_Counter* simple_counter(int x, int y, int w, int h, const char* label, Fl_Cal
     return c;
 }
 
-Fl_Chart* chart(int x, int y, int w, int h, const char* label, uchar type) {
-    Fl_Chart* c = new Fl_Chart(x, y, w, h, label);
-    c->box(FL_NO_BOX);
-    c->align(FL_ALIGN_BOTTOM | FL_ALIGN_INSIDE);
-    c->labelfont(FL_HELVETICA);
-    c->labelsize(14);
-    c->labelcolor(FL_BLACK);
-    c->autosize(1);
-    c->type(type);
+// A station chart over the radius, on the panel behind the charts; empty
+// axes until the first analysis.
+Fl_Plot_Box* chart(int x, int y, int w, int h, const char* label, station_quantity q) {
+    Fl_Plot_Box* c = new Fl_Plot_Box(x, y, w, h, label);
+    c->background(FL_LIGHT2);
+    c->figure(station_figure({}, q));
     return c;
 }
 
@@ -111,7 +108,8 @@ gui::gui(int argc, char** argv) : dlg(default_dialogs()), runs_(true) {
     refresh_all();
     set_icon();
     window_main->show(argc, argv);
-    Fl::run();
+    // The run ends with the main window; plot and table windows close with it.
+    while (window_main->shown()) Fl::wait();
 }
 
 gui::gui(const dialogs& seam) : dlg(seam) {
@@ -270,13 +268,14 @@ void gui::build_an_tab() {
     Fl_Box* panel = new Fl_Box(260, 80, 600, 485);
     panel->box(FL_THIN_DOWN_BOX);
     panel->color(FL_LIGHT2);
-    chart_an_thrust = chart(260, 80, 600, 85, "thrust", FL_LINE_CHART);
-    chart_an_torque = chart(260, 165, 600, 85, "torque", FL_LINE_CHART);
-    chart_an_rnr = chart(260, 250, 600, 85, "reynoldsnr", FL_LINE_CHART);
-    chart_an_aoa = chart(260, 335, 600, 85, "angle of attack", FL_LINE_CHART);
-    chart_an_cl = chart(260, 420, 600, 85, "cl", FL_LINE_CHART);
-    chart_an_error = chart(260, 505, 600, 60, "error", FL_SPIKE_CHART);
+    chart_an_thrust = chart(260, 80, 600, 85, "thrust", station_quantity::thrust);
+    chart_an_torque = chart(260, 165, 600, 85, "torque", station_quantity::torque);
+    chart_an_rnr = chart(260, 250, 600, 85, "reynoldsnr", station_quantity::rnr);
+    chart_an_aoa = chart(260, 335, 600, 85, "angle of attack", station_quantity::aoa);
+    chart_an_cl = chart(260, 420, 600, 85, "cl", station_quantity::cl);
+    chart_an_error = chart(260, 505, 600, 60, "error", station_quantity::error);
     group_an_sta_res->end();
+    button(20, 305, 220, 25, "stations", "show the station results as a table", cb_stations);
 
     legend_line(450, "error:");
     legend_line(475, "1: Reynoldsnumber out of range");
@@ -359,6 +358,7 @@ void gui::build_ba_tab() {
     button(300, 450, 280, 25, "EXECUTE", "start calculating the jobs", cb_EXECUTE);
     group_ba_batch->end();
     box_ba_progress = new progress_line(600, 450, 280, 25);
+    button(300, 495, 280, 25, "plot", "plot the current job's results file (*.csv)", cb_plot);
     group_ba->end();
 }
 

@@ -3,12 +3,13 @@
 #ifndef TWIRLO_GUI_H
 #define TWIRLO_GUI_H
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
-#include <FL/Fl_Chart.H>
 #include <FL/Fl_Counter.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
@@ -20,12 +21,14 @@
 #include <FL/Fl_Window.H>
 
 #include "Fl_Airfoil_Box.h"
+#include "Fl_Plot_Box.h"
 #include "Fl_Propeller_Box.h"
 #include "analysis.h"
 #include "batchmodes.h"
 #include "dialogs.h"
 #include "environment.h"
 #include "propeller.h"
+#include "result_windows.h"
 #include "results.h"
 
 class gui {
@@ -145,16 +148,23 @@ public:
     Fl_Value_Output* output_an_ct = nullptr;
     Fl_Value_Output* output_an_cp = nullptr;
     Fl_Group* group_an_sta_res = nullptr;
-    Fl_Chart* chart_an_thrust = nullptr;
-    Fl_Chart* chart_an_torque = nullptr;
-    Fl_Chart* chart_an_rnr = nullptr;
-    Fl_Chart* chart_an_aoa = nullptr;
-    Fl_Chart* chart_an_cl = nullptr;
-    Fl_Chart* chart_an_error = nullptr;
+    // The station charts, each over the radius.
+    Fl_Plot_Box* chart_an_thrust = nullptr;
+    Fl_Plot_Box* chart_an_torque = nullptr;
+    Fl_Plot_Box* chart_an_rnr = nullptr;
+    Fl_Plot_Box* chart_an_aoa = nullptr;
+    Fl_Plot_Box* chart_an_cl = nullptr;
+    Fl_Plot_Box* chart_an_error = nullptr;
+    // The stations of the last analysis with their radius, chord and angle
+    // as they were analysed; the table window that shows them.
+    std::vector<station_row> sta_rows;
+    std::unique_ptr<station_window> window_an_stations;
 
     static void cb_analyse(Fl_Widget*, void*);
+    static void cb_stations(Fl_Widget*, void*);
 
     void button_an_analyse_cb();
+    void button_an_stations_cb();
 
     void an_tot_res_upd();
     void an_sta_res_upd();
@@ -186,6 +196,7 @@ public:
     static void cb_save4(Fl_Widget*, void*);
     static void cb_load3(Fl_Widget*, void*);
     static void cb_EXECUTE(Fl_Widget*, void*);
+    static void cb_plot(Fl_Widget*, void*);
 
     void counter_ba_job_cb();
     void button_ba_del_cb();
@@ -197,6 +208,9 @@ public:
     void button_ba_save_cb();
     void button_ba_load_cb();
     void button_ba_exec_cb();
+    void button_ba_plot_cb();
+    // The plot of the current job's results file.
+    std::unique_ptr<plot_window> window_ba_plot;
 
     void ba_batch_job_upd();
 

@@ -3,8 +3,7 @@
 // propeller's cursor where the propeller editor needs it.
 #include "updates.h"
 
-#include <cmath>
-#include <cstdio>
+#include <utility>
 
 #include "gui.h"
 
@@ -23,34 +22,6 @@ void show_empty(Fl_Value_Input* w) {
     w->value(0);
     w->input.value("");
 }
-
-// One chart entry: the value, labelled in the given printf format. A value
-// that is not finite (a viscosity of 0 makes the Reynolds number infinite) is
-// charted at 0 with its own label: the chart cannot place it.
-void add_entry(Fl_Chart* c, double v, const char* format) {
-    char label[64];
-    std::snprintf(label, sizeof label, format, v);
-    c->add(std::isfinite(v) ? v : 0, label, FL_BLACK);
-}
-
-void add_error_entry(Fl_Chart* c, int error) {
-    char label[64];
-    std::snprintf(label, sizeof label, "%1i", error);
-    c->add(error, label, FL_BLACK);
-}
-
-// Largest and smallest charted value of one quantity (non-finite values are
-// charted at 0).
-struct range {
-    double largest;
-    double smallest;
-    explicit range(double v) : largest(charted(v)), smallest(charted(v)) {}
-    void take(double v) {
-        largest = std::fmax(largest, charted(v));
-        smallest = std::fmin(smallest, charted(v));
-    }
-    static double charted(double v) { return std::isfinite(v) ? v : 0; }
-};
 
 }  // namespace
 
@@ -137,39 +108,11 @@ void gui::an_tot_res_upd() {
 }
 
 void gui::an_sta_res_upd() {
-    Fl_Chart* charts[] = {chart_an_thrust, chart_an_torque, chart_an_rnr,
-                          chart_an_aoa,    chart_an_cl,     chart_an_error};
-    sta_results.rewind();
-    for (Fl_Chart* c : charts) c->clear();
-    if (sta_results.at_end()) {
-        // A propeller without stations: the charts stay empty.
-        group_an_sta_res->redraw();
-        return;
-    }
-    const sta_res& first = sta_results.station();
-    range thrust(first.thrust()), torque(first.torque()), rnr(first.rnr()), aoa(first.aoa()),
-        cl(first.cl());
-    for (; !sta_results.at_end(); sta_results.next_station()) {
-        const sta_res& s = sta_results.station();
-        thrust.take(s.thrust());
-        torque.take(s.torque());
-        rnr.take(s.rnr());
-        aoa.take(s.aoa());
-        cl.take(s.cl());
-        add_entry(chart_an_thrust, s.thrust(), "%4.2f");
-        add_entry(chart_an_torque, s.torque(), "%4.2f");
-        add_entry(chart_an_rnr, s.rnr(), "%9.0f");
-        add_entry(chart_an_aoa, s.aoa(), "%4.1f");
-        add_entry(chart_an_cl, s.cl(), "%4.2f");
-        add_error_entry(chart_an_error, s.error());
-    }
-    // Largest first: the chart then scales itself to its entries and zero.
-    chart_an_thrust->bounds(thrust.largest, thrust.smallest);
-    chart_an_torque->bounds(torque.largest, torque.smallest);
-    chart_an_rnr->bounds(rnr.largest, rnr.smallest);
-    chart_an_aoa->bounds(aoa.largest, aoa.smallest);
-    chart_an_cl->bounds(cl.largest, cl.smallest);
-    chart_an_error->bounds(100, 0);
+    const std::pair<Fl_Plot_Box*, station_quantity> charts[] = {
+        {chart_an_thrust, station_quantity::thrust}, {chart_an_torque, station_quantity::torque},
+        {chart_an_rnr, station_quantity::rnr},       {chart_an_aoa, station_quantity::aoa},
+        {chart_an_cl, station_quantity::cl},         {chart_an_error, station_quantity::error}};
+    for (const auto& [chart, q] : charts) chart->figure(station_figure(sta_rows, q));
     group_an_sta_res->redraw();
 }
 
