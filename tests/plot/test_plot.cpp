@@ -1,0 +1,410 @@
+// Plots of results: the figures built from the records (curves per rpm, gaps,
+// failed points), ticks, ranges and the mapping to pixels, and the files
+// drawn from a results file: the SVG is parsed for its curves and labels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plot.h"
+#include "results.h"
+#include "test_support.h"
+#include "textio.h"
+
+namespace {
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+// A record of which only rpm, velocity, J, thrust, Ct and errors matter.
+tot_res row(double rpm, double v, double j, double thrust, double ct, int errors = 0) {
+    return tot_res(rpm, v, thrust, 0.1, 50, j, 0.5, ct, 0.04, errors);
+}
+
+std::vector<double> xs(const std::vector<plot_point>& seg) {
+    std::vector<double> out;
+    for (const plot_point& p : seg) out.push_back(p.x);
+    return out;
+}
+
+// --- figures ---
+
+TEST(ResultsFigure, OneCurvePerRpmWithGapsAndFailedPoints) {
+    const std::vector<tot_res> rows = {
+        row(3000, 1, 0.1, 5, 0.12),      row(3000, 3, 0.3, 4, 0.10, 2),
+        row(3000, 5, nan, nan, nan),     row(3000, 7, 0.7, 1, 0.02),
+        row(4000, 1, 0.075, 9, 0.12),    row(nan, 2, 0.2, 2, 0.2),  // no rpm: no curve
+        row(4000, 3, 0.225, 8, inf),     row(4000, 5, 0.375, 6, 0.09),
+        row(3000, 9, 0.9, -1, -0.01, 4),  // back to 3000 rpm: same curve
+    };
+    const plot_figure all = results_figure(rows, plot_quantity::overview);
+    ASSERT_EQ(all.panels.size(), 5u);
+    EXPECT_EQ(all.style, plot_style::page);
+    const char* const titles[] = {"thrust coefficient", "power coefficient", "efficiency",
+                                  "thrust", "power"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(all.panels[i].title, titles[i]);
+        ASSERT_EQ(all.panels[i].curves.size(), 2u);
+        EXPECT_EQ(all.panels[i].curves[0].name, "3000 rpm");
+        EXPECT_EQ(all.panels[i].curves[1].name, "4000 rpm");
+    }
+
+    const plot_panel& ct = all.panels[0];
+    EXPECT_EQ(ct.x_label, "advance ratio J [-]");
+    EXPECT_EQ(ct.y_label, "Ct [-]");
+    // The NaN row splits 3000 rpm; the infinite Ct splits 4000 rpm.
+    ASSERT_EQ(ct.curves[0].segments.size(), 2u);
+    EXPECT_EQ(xs(ct.curves[0].segments[0]), (std::vector<double>{0.1, 0.3}));
+    EXPECT_EQ(xs(ct.curves[0].segments[1]), (std::vector<double>{0.7, 0.9}));
+    EXPECT_FALSE(ct.curves[0].segments[0][0].failed);
+    EXPECT_TRUE(ct.curves[0].segments[0][1].failed);
+    EXPECT_TRUE(ct.curves[0].segments[1][1].failed);
+    ASSERT_EQ(ct.curves[1].segments.size(), 2u);
+    EXPECT_EQ(xs(ct.curves[1].segments[0]), (std::vector<double>{0.075}));
+    EXPECT_EQ(xs(ct.curves[1].segments[1]), (std::vector<double>{0.375}));
+
+    // Thrust over velocity: the 4000 rpm row with infinite Ct is a point here.
+    const plot_panel& thrust = all.panels[3];
+    EXPECT_EQ(thrust.x_label, "velocity [m/s]");
+    EXPECT_EQ(thrust.y_label, "thrust [N]");
+    ASSERT_EQ(thrust.curves[1].segments.size(), 1u);
+    EXPECT_EQ(xs(thrust.curves[1].segments[0]), (std::vector<double>{1, 3, 5}));
+
+    const plot_figure one = results_figure(rows, plot_quantity::power);
+    ASSERT_EQ(one.panels.size(), 1u);
+    EXPECT_EQ(one.panels[0].y_label, "power [W]");
+    EXPECT_TRUE(results_figure({}, plot_quantity::overview).panels[0].curves.empty());
+}
+
+TEST(StationFigure, FailedStationsAreGapsMarkedOnTheAxisNeverZeros) {
+    const std::vector<station_row> rows = {
+        {0.05, 0.03, 30, sta_res(2, 0.1, 40000, 5, 0.6, 0)},
+        {0.10, 0.03, 25, sta_res(4, 0.2, 60000, 4, 0.7, 0)},
+        {0.15, 0.03, 20, sta_res(0, 0, 0, 0, 0, 4)},  // polar missing
+        {0.20, 0.03, 15, sta_res(8, 0.4, inf, 2, 0.9, 0)},
+        {0.25, 0.02, 12, sta_res(9, 0.5, 90000, 1, 1.0, 0)},
+    };
+    const plot_figure cl = station_figure(rows, station_quantity::cl);
+    EXPECT_EQ(cl.style, plot_style::strip);
+    ASSERT_EQ(cl.panels.size(), 1u);
+    const plot_panel& p = cl.panels[0];
+    EXPECT_EQ(p.title, "cl");
+    EXPECT_EQ(p.x_label, "radius [m]");
+    EXPECT_FALSE(p.x_numbers);  // the error chart below numbers the radius
+    EXPECT_EQ(p.failed_x, (std::vector<double>{0.15}));
+    ASSERT_EQ(p.curves[0].segments.size(), 2u);
+    EXPECT_EQ(xs(p.curves[0].segments[0]), (std::vector<double>{0.05, 0.1}));
+    EXPECT_EQ(xs(p.curves[0].segments[1]), (std::vector<double>{0.2, 0.25}));
+    EXPECT_EQ(p.curves[0].segments[1][0].y, 0.9);
+
+    // An infinite Reynolds number leaves a gap of its own.
+    const plot_figure rnr_chart = station_figure(rows, station_quantity::rnr);
+    const plot_panel& rnr = rnr_chart.panels[0];
+    ASSERT_EQ(rnr.curves[0].segments.size(), 2u);
+    EXPECT_EQ(xs(rnr.curves[0].segments[1]), (std::vector<double>{0.25}));
+
+    const plot_figure err_chart = station_figure(rows, station_quantity::error);
+    const plot_panel& err = err_chart.panels[0];
+    EXPECT_TRUE(err.spikes);
+    EXPECT_TRUE(err.x_numbers);
+    ASSERT_EQ(err.curves[0].segments.size(), 1u);
+    EXPECT_EQ(err.curves[0].segments[0].size(), 5u);
+    EXPECT_EQ(err.curves[0].segments[0][2].y, 4);
+    // The frame of the error chart runs from 0 to beyond 4 whatever the codes.
+    const plot_frame fr = layout(station_figure(rows, station_quantity::error), 600, 60)[0];
+    EXPECT_EQ(fr.y.lo, 0);
+    EXPECT_GT(fr.y.hi, 4);
+}
+
+// --- layout and mapping ---
+
+TEST(Ticks, StepIsOneTwoOrFiveTimesAPowerOfTen) {
+    struct tick_case {
+        double lo, hi;
+        int max_ticks;
+        double step;
+    };
+    const tick_case cases[] = {
+        {0, 10, 11, 1},        {0, 10, 6, 2},          {0, 10, 3, 5},    {0, 10, 2, 10},
+        {-0.05, 0.13, 4, 0.05}, {0.02, 0.127, 6, 0.02}, {39000, 91000, 3, 20000},
+        {0, 4.5, 2, 5},        {-1e-9, 1e-9, 3, 1e-9},  {0, 1, 2, 1}, {0, 1, 1, 2},
+    };
+    for (const tick_case& c : cases) {
+        SCOPED_TRACE(fmt_g(c.lo) + ".." + fmt_g(c.hi) + " max " + std::to_string(c.max_ticks));
+        const double step = tick_step(c.lo, c.hi, c.max_ticks);
+        EXPECT_NEAR(step, c.step, c.step * 1e-9);
+        const double ticks = std::floor(c.hi / step + 1e-9) - std::ceil(c.lo / step - 1e-9) + 1;
+        EXPECT_LE(ticks, c.max_ticks);
+    }
+}
+
+TEST(Ranges, SpanWidenedNonFiniteIgnoredDegenerateGivenWidth) {
+    const plot_range r = axis_range({2, nan, 1, inf, 3}, 0.1);
+    EXPECT_DOUBLE_EQ(r.lo, 0.8);
+    EXPECT_DOUBLE_EQ(r.hi, 3.2);
+    const plot_range one = axis_range({5}, 0.1);
+    EXPECT_LT(one.lo, 5);
+    EXPECT_GT(one.hi, 5);
+    const plot_range zero = axis_range({0, 0}, 0.1);
+    EXPECT_LT(zero.lo, 0);
+    EXPECT_GT(zero.hi, 0);
+    const plot_range none = axis_range({nan}, 0.1);
+    EXPECT_EQ(none.lo, 0);
+    EXPECT_EQ(none.hi, 1);
+}
+
+TEST(Layout, PanelsLieInsideTheImageApartAndMapTheirRange) {
+    const std::vector<tot_res> rows = {row(3000, 1, 0.1, 5, 0.12), row(3000, 9, 0.9, -1, -0.01),
+                                       row(5000, 1, 0.05, 9, 0.13)};
+    for (plot_quantity q : {plot_quantity::overview, plot_quantity::ct}) {
+        const plot_figure f = results_figure(rows, q);
+        const std::vector<plot_frame> frames = layout(f, 1200, 800);
+        ASSERT_EQ(frames.size(), f.panels.size());
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const plot_frame& a = frames[i];
+            EXPECT_GE(a.left, 0);
+            EXPECT_LE(a.right, 1200);
+            EXPECT_GE(a.top, 0);
+            EXPECT_LE(a.bottom, 800);
+            EXPECT_GT(a.right - a.left, 200);
+            EXPECT_GT(a.bottom - a.top, 200);
+            // The range maps onto the plot area's edges, y upwards.
+            EXPECT_DOUBLE_EQ(a.px(a.x.lo), a.left);
+            EXPECT_DOUBLE_EQ(a.px(a.x.hi), a.right);
+            EXPECT_DOUBLE_EQ(a.py(a.y.lo), a.bottom);
+            EXPECT_DOUBLE_EQ(a.py(a.y.hi), a.top);
+            for (std::size_t j = 0; j < i; ++j) {
+                const plot_frame& b = frames[j];
+                EXPECT_TRUE(a.left >= b.right || b.left >= a.right || a.top >= b.bottom ||
+                            b.top >= a.bottom);
+            }
+        }
+    }
+    // Ct over J: every value inside the range.
+    const plot_frame ct = layout(results_figure(rows, plot_quantity::ct), 1200, 800)[0];
+    EXPECT_LT(ct.x.lo, 0.05);
+    EXPECT_GT(ct.x.hi, 0.9);
+    EXPECT_LT(ct.y.lo, -0.01);
+    EXPECT_GT(ct.y.hi, 0.13);
+}
+
+TEST(Layout, EfficiencyIsScaledToItsMeaningfulValues) {
+    std::vector<tot_res> rows;
+    for (double eff : {0.2, 0.5, 0.7, 40.0, -30.0})
+        rows.emplace_back(3000, 1, 1, 1, 1, 0.5, eff, 0.1, 0.1, 0);
+    const plot_frame fr = layout(results_figure(rows, plot_quantity::efficiency), 900, 600)[0];
+    EXPECT_LT(fr.y.lo, 0.2);
+    EXPECT_GT(fr.y.lo, -1);
+    EXPECT_GT(fr.y.hi, 0.7);
+    EXPECT_LT(fr.y.hi, 1.1);
+}
+
+// --- drawing ---
+
+// A results file of three rpm at seven velocities, 4000 rpm with a NaN row
+// in the middle and 5000 rpm with a point with failed stations.
+void write_results(const std::string& file) {
+    results list;
+    list.clear();
+    for (double rpm : {3000.0, 4000.0, 5000.0}) {
+        const double n = rpm / 60, d = 0.25;
+        for (int i = 0; i < 7; ++i) {
+            const double v = 2.0 * i + 1;
+            const double j = v / (n * d);
+            if (rpm == 4000 && i == 3) {
+                list.add_data(rpm, v, nan, nan, nan, nan, nan, nan, nan, 0);
+                continue;
+            }
+            const double ct = 0.12 - 0.1 * j, cp = 0.05 - 0.02 * j;
+            list.add_data(rpm, v, ct * 1.225 * n * n * std::pow(d, 4), 0.01, cp * 1.225 * n * n * n * std::pow(d, 5),
+                          j, ct * j / cp, ct, cp, rpm == 5000 && i == 2 ? 3 : 0);
+        }
+    }
+    ASSERT_EQ(list.save_csv(file), 0);
+}
+
+// What the SVG holds, read with Python's XML parser: one line per element,
+// "curve <stroke> <points> <first x> <first y>" for every polyline or path
+// of more than two points and "text <content>" for every text element.
+std::vector<std::string> svg_elements(const std::string& svg) {
+    write_file("read_svg.py",
+               "import sys, xml.etree.ElementTree as ET\n"
+               "ns = '{http://www.w3.org/2000/svg}'\n"
+               "root = ET.parse(sys.argv[1]).getroot()\n"
+               "assert root.tag == ns + 'svg'\n"
+               "for e in root.iter():\n"
+               "    if e.tag in (ns + 'polyline', ns + 'path') and e.get('points'):\n"
+               "        pts = e.get('points').split()\n"
+               "        if len(pts) > 2:\n"
+               "            x, y = pts[0].split(',')\n"
+               "            print('curve', e.get('stroke').lower(), len(pts), x, y)\n"
+               "    elif e.tag == ns + 'text':\n"
+               "        print('text', ''.join(e.itertext()))\n");
+    const std::string command = "/usr/bin/python3 read_svg.py " + svg + " > svg.txt";
+    if (std::system(command.c_str()) != 0) return {};
+    return read_lines("svg.txt");
+}
+
+std::string hex(unsigned colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%06x", colour);
+    return text;
+}
+
+TEST(PlotFile, SvgHoldsOneCurvePerRpmAndPanelAndTextLabels) {
+    scratch_dir dir;
+    write_results("r.csv");
+    std::string error;
+    ASSERT_EQ(plot_results_file("r.csv", "r.svg", error), plot_done) << error;
+    EXPECT_TRUE(error.empty());
+    const std::vector<std::string> lines = svg_elements("r.svg");
+    ASSERT_FALSE(lines.empty());
+
+    std::map<std::string, int> curves;  // stroke -> polylines
+    std::vector<std::string> texts;
+    std::vector<double> first_x, first_y;  // first polyline of the first colour
+    for (const std::string& l : lines) {
+        std::istringstream in(l);
+        std::string kind;
+        in >> kind;
+        if (kind == "curve") {
+            std::string stroke;
+            int n = 0;
+            double x = 0, y = 0;
+            in >> stroke >> n >> x >> y;
+            ++curves[stroke];
+            if (stroke == hex(curve_colour(0))) {
+                first_x.push_back(x);
+                first_y.push_back(y);
+            }
+        } else if (kind == "text") {
+            texts.push_back(l.substr(5));
+        }
+    }
+    // 3000 and 5000 rpm: one line in each of the five panels; 4000 rpm:
+    // its NaN row splits each into two.
+    EXPECT_EQ(curves[hex(curve_colour(0))], 5);
+    EXPECT_EQ(curves[hex(curve_colour(1))], 10);
+    EXPECT_EQ(curves[hex(curve_colour(2))], 5);
+    EXPECT_EQ(curves.size(), 3u);  // nothing else is drawn as a line of many points
+
+    auto has = [&texts](const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    };
+    for (const char* label : {"advance ratio J [-]", "velocity [m/s]", "Ct [-]", "Cp [-]",
+                              "efficiency [-]", "thrust [N]", "power [W]", "thrust coefficient",
+                              "3000 rpm", "4000 rpm", "5000 rpm", "failed stations", "×"})
+        EXPECT_TRUE(has(label)) << label;
+
+    // The curve starts where the layout maps its first point (the SVG's y
+    // axis points up from the bottom of the page).
+    results list;
+    ASSERT_EQ(list.load_csv("r.csv"), results_loaded);
+    const plot_figure f = results_figure(list.records(), plot_quantity::overview);
+    const plot_frame fr = layout(f, plot_file_width, plot_file_height)[0];
+    const plot_point& p0 = f.panels[0].curves[0].segments[0][0];
+    ASSERT_FALSE(first_x.empty());
+    EXPECT_NEAR(first_x[0], fr.px(p0.x), 1.0);
+    EXPECT_NEAR(plot_file_height - first_y[0], fr.py(p0.y), 1.0);
+}
+
+TEST(PlotFile, PngAndPdfByExtension) {
+    scratch_dir dir;
+    write_results("r.csv");
+    std::string error;
+    ASSERT_EQ(plot_results_file("r.csv", "r.PNG", error), plot_done) << error;
+    const std::string png = read_file("r.PNG");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // Width and height from the PNG header, big-endian.
+    auto be32 = [&png](std::size_t at) {
+        unsigned v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(png[at + i]);
+        return v;
+    };
+    EXPECT_EQ(be32(16), unsigned(plot_file_width));
+    EXPECT_EQ(be32(20), unsigned(plot_file_height));
+
+    ASSERT_EQ(plot_results_file("r.csv", "r.pdf", error), plot_done) << error;
+    EXPECT_EQ(read_file("r.pdf").substr(0, 5), "%PDF-");
+}
+
+TEST(PlotFile, FailuresAreReportedAndWriteNothing) {
+    scratch_dir dir;
+    write_results("r.csv");
+    write_file("other.csv", "radius;chord\n0.1;0.02\n");
+    struct failure_case {
+        const char* csv;
+        const char* out;
+        int result;
+        const char* said;  // part of the error text
+    };
+    const failure_case cases[] = {
+        {"missing.csv", "a.svg", plot_no_file, "missing.csv"},
+        {"other.csv", "b.svg", plot_not_results, "no results file"},
+        {"r.csv", "c.txt", plot_unknown_format, ".png, .svg or .pdf"},
+        {"r.csv", "d", plot_unknown_format, ".png, .svg or .pdf"},
+        {"r.csv", "no/such/dir/e.svg", plot_cannot_write, "no/such/dir/e.svg"},
+    };
+    for (const failure_case& c : cases) {
+        SCOPED_TRACE(std::string(c.csv) + " -> " + c.out);
+        std::string error;
+        EXPECT_EQ(plot_results_file(c.csv, c.out, error), c.result);
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        EXPECT_FALSE(file_exists(c.out));
+    }
+}
+
+TEST(PlotFile, EmptyAndAllNanResultsStillGiveAPlot) {
+    scratch_dir dir;
+    results list;
+    list.clear();
+    ASSERT_EQ(list.save_csv("empty.csv"), 0);
+    list.add_data(3000, 1, nan, nan, nan, nan, nan, nan, nan, 0);
+    ASSERT_EQ(list.save_csv("nan.csv"), 0);
+    for (const char* csv : {"empty.csv", "nan.csv"}) {
+        std::string error;
+        EXPECT_EQ(plot_results_file(csv, "out.svg", error), plot_done) << csv << ": " << error;
+        const std::vector<std::string> lines = svg_elements("out.svg");
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "text advance ratio J [-]"), lines.end());
+    }
+}
+
+TEST(Render, PixelsOfAStripChartFollowTheMapping) {
+    const std::vector<station_row> rows = {
+        {0.1, 0.03, 30, sta_res(10, 0, 0, 0, 0.5, 0)},
+        {0.2, 0.03, 20, sta_res(20, 0, 0, 0, 0.6, 0)},
+        {0.3, 0.03, 10, sta_res(30, 0, 0, 0, 0.7, 0)},
+    };
+    const plot_figure f = station_figure(rows, station_quantity::thrust);
+    const int w = 600, h = 85;
+    std::vector<unsigned char> rgba;
+    ASSERT_EQ(render_plot(f, w, h, 0xffffff, rgba), plot_done);
+    ASSERT_EQ(rgba.size(), std::size_t(w * h * 4));
+    const plot_frame fr = layout(f, w, h)[0];
+    // Near the mapped pixel of the middle station, the curve's colour.
+    const int cx = static_cast<int>(std::lround(fr.px(0.2)));
+    const int cy = static_cast<int>(std::lround(fr.py(20)));
+    const unsigned want = curve_colour(0);
+    bool found = false;
+    for (int y = cy - 2; y <= cy + 2; ++y)
+        for (int x = cx - 2; x <= cx + 2; ++x) {
+            const unsigned char* p = &rgba[(std::size_t(y) * w + x) * 4];
+            if (std::abs(p[0] - int(want >> 16)) < 40 && std::abs(p[1] - int((want >> 8) & 0xff)) < 40 &&
+                std::abs(p[2] - int(want & 0xff)) < 40)
+                found = true;
+        }
+    EXPECT_TRUE(found);
+    // A corner of the image stays background.
+    EXPECT_EQ(rgba[0], 255);
+    EXPECT_EQ(render_plot(f, 0, 10, 0xffffff, rgba), plot_bad_size);
+}
+
+}  // namespace
