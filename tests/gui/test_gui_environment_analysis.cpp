@@ -1,6 +1,6 @@
 // The environment editor and the analysis tab: values reach the model only
 // through "set", saves write the model, and an analysis fills the seven
-// outputs and the six charts from hub to tip.
+// outputs and the six charts over the radius.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,34 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "chart_content.h"
 #include "editor_fixtures.h"
 #include "fake_dialogs.h"
 #include "gui.h"
 #include "test_support.h"
 
-// The chart keeps its entries to itself; this reads them (access through an
-// explicit instantiation, which the language allows for private members).
 namespace {
-struct chart_entries {
-    using type = FL_CHART_ENTRY* Fl_Chart::*;
-    friend type entries_of(chart_entries);
-};
-template <typename Tag, typename Tag::type member>
-struct expose {
-    friend typename Tag::type entries_of(Tag) { return member; }
-};
-}  // namespace
-template struct expose<chart_entries, &Fl_Chart::entries>;
-
-namespace {
-
-const FL_CHART_ENTRY& entry(Fl_Chart* c, int i) { return (c->*entries_of(chart_entries()))[i]; }
-
-std::string label(const char* format, double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, v);
-    return text;
-}
 
 using Tabs = window_test;
 
@@ -90,11 +69,13 @@ TEST_F(Tabs, ChartsStayFiniteWhenResultsAreNot) {
     g->value_ee_viscosity->value(0);
     g->button_ee_set_cb();
     g->button_an_analyse_cb();
-    double a = 0, b = 0;
-    g->chart_an_rnr->bounds(&a, &b);
-    EXPECT_TRUE(std::isfinite(a));
-    EXPECT_TRUE(std::isfinite(b));
-    EXPECT_EQ(g->chart_an_rnr->size(), 3);
+    const plot_frame fr = g->chart_an_rnr->frames()[0];
+    EXPECT_TRUE(std::isfinite(fr.y.lo));
+    EXPECT_TRUE(std::isfinite(fr.y.hi));
+    const chart_content rnr = content(g->chart_an_rnr);
+    for (double y : rnr.y) EXPECT_TRUE(std::isfinite(y));
+    // Every station is there, as a point or as a failed station.
+    EXPECT_EQ(rnr.x.size() + rnr.failed_x.size(), 3u);
 }
 
 TEST_F(Tabs, AnalysisFillsOutputsAndChartsHubToTip) {
@@ -115,55 +96,47 @@ TEST_F(Tabs, AnalysisFillsOutputsAndChartsHubToTip) {
     EXPECT_EQ(t.adv_ratio(), 10 / (50 * 0.8));
 
     struct chart_row {
-        Fl_Chart* chart;
-        const char* format;
+        Fl_Plot_Box* chart;
         double (*value)(const sta_res&);
     };
     const chart_row charts[] = {
-        {g->chart_an_thrust, "%4.2f", [](const sta_res& s) { return s.thrust(); }},
-        {g->chart_an_torque, "%4.2f", [](const sta_res& s) { return s.torque(); }},
-        {g->chart_an_rnr, "%9.0f", [](const sta_res& s) { return s.rnr(); }},
-        {g->chart_an_aoa, "%4.1f", [](const sta_res& s) { return s.aoa(); }},
-        {g->chart_an_cl, "%4.2f", [](const sta_res& s) { return s.cl(); }},
+        {g->chart_an_thrust, [](const sta_res& s) { return s.thrust(); }},
+        {g->chart_an_torque, [](const sta_res& s) { return s.torque(); }},
+        {g->chart_an_rnr, [](const sta_res& s) { return s.rnr(); }},
+        {g->chart_an_aoa, [](const sta_res& s) { return s.aoa(); }},
+        {g->chart_an_cl, [](const sta_res& s) { return s.cl(); }},
+        {g->chart_an_error, [](const sta_res& s) { return double(s.error()); }},
     };
     for (const chart_row& c : charts) {
         SCOPED_TRACE(c.chart->label());
-        ASSERT_EQ(c.chart->size(), 3);
-        double largest = -1e300, smallest = 1e300;
+        const chart_content shown = content(c.chart);
+        // Every station at its radius, hub to tip.
+        EXPECT_EQ(shown.x, (std::vector<double>{0.1, 0.2, 0.3}));
+        EXPECT_TRUE(shown.failed_x.empty());
+        ASSERT_EQ(shown.y.size(), 3u);
         g->sta_results.rewind();
-        for (int i = 0; i < 3; ++i, g->sta_results.next_station()) {
-            double v = c.value(g->sta_results.station());
-            EXPECT_FLOAT_EQ(entry(c.chart, i).val, v);
-            EXPECT_EQ(entry(c.chart, i).str, label(c.format, v));
-            EXPECT_EQ(entry(c.chart, i).col, unsigned(FL_BLACK));
-            largest = std::max(largest, v);
-            smallest = std::min(smallest, v);
+        for (int i = 0; i < 3; ++i, g->sta_results.next_station())
+            EXPECT_EQ(shown.y[i], c.value(g->sta_results.station()));
+        const plot_frame fr = c.chart->frames()[0];
+        for (double y : shown.y) {
+            EXPECT_GE(y, fr.y.lo);
+            EXPECT_LE(y, fr.y.hi);
         }
-        double lower = 0, upper = 0;
-        c.chart->bounds(&lower, &upper);
-        EXPECT_EQ(lower, largest);  // largest first: the chart scales itself
-        EXPECT_EQ(upper, smallest);
     }
-    ASSERT_EQ(g->chart_an_error->size(), 3);
-    EXPECT_STREQ(entry(g->chart_an_error, 0).str, "0");
-    double lower = 0, upper = 0;
-    g->chart_an_error->bounds(&lower, &upper);
-    EXPECT_EQ(lower, 100);
-    EXPECT_EQ(upper, 0);
-    // Entries run hub to tip: the Reynolds number grows outwards.
-    EXPECT_LT(entry(g->chart_an_rnr, 0).val, entry(g->chart_an_rnr, 2).val);
+    // The Reynolds number grows outwards.
+    EXPECT_LT(content(g->chart_an_rnr).y[0], content(g->chart_an_rnr).y[2]);
 }
 
 TEST_F(Tabs, AnalysingTwiceGivesTheSameAndUsesOnlySetValues) {
     load_prop("three.prop");
     g->button_an_analyse_cb();
     double thrust = g->output_an_thrust->value();
-    float cl = entry(g->chart_an_cl, 1).val;
+    const double cl = content(g->chart_an_cl).y[1];
     g->value_ee_rpm->value(6000);  // typed, not set
     g->button_an_analyse_cb();
     EXPECT_EQ(g->output_an_thrust->value(), thrust);
-    EXPECT_EQ(entry(g->chart_an_cl, 1).val, cl);
-    EXPECT_EQ(g->chart_an_cl->size(), 3);  // replaced, not appended
+    EXPECT_EQ(content(g->chart_an_cl).y[1], cl);
+    EXPECT_EQ(content(g->chart_an_cl).y.size(), 3u);  // replaced, not appended
 
     g->button_ee_set_cb();
     g->button_an_analyse_cb();
@@ -174,13 +147,15 @@ TEST_F(Tabs, OneStationGivesOneEntryPerChart) {
     write_prop("one.prop", "one", 2, 0.5, {{0.2, 0.03, 20, 0, 0, "a.af"}});
     load_prop("one.prop");
     g->button_an_analyse_cb();
-    for (Fl_Chart* c : {g->chart_an_thrust, g->chart_an_torque, g->chart_an_rnr, g->chart_an_aoa,
-                        g->chart_an_cl, g->chart_an_error}) {
-        EXPECT_EQ(c->size(), 1) << c->label();
+    for (Fl_Plot_Box* c : {g->chart_an_thrust, g->chart_an_torque, g->chart_an_rnr,
+                           g->chart_an_aoa, g->chart_an_cl, g->chart_an_error}) {
+        EXPECT_EQ(content(c).x, (std::vector<double>{0.2})) << c->label();
+        // One value still gets a range around it.
+        const plot_frame fr = c->frames()[0];
+        EXPECT_LT(fr.x.lo, 0.2);
+        EXPECT_GT(fr.x.hi, 0.2);
+        EXPECT_LT(fr.y.lo, fr.y.hi);
     }
-    double lower = 0, upper = 0;
-    g->chart_an_thrust->bounds(&lower, &upper);
-    EXPECT_EQ(lower, upper);
     EXPECT_EQ(g->output_an_thrust->value(), 0);  // nothing to integrate
 }
 
@@ -190,10 +165,13 @@ TEST_F(Tabs, MissingPolarShowsErrorFour) {
                {{0.1, 0.04, 30, 0, 0, "a.af"}, {0.3, 0.03, 16, 0, 0, "nopol.af"}});
     load_prop("two.prop");
     g->button_an_analyse_cb();
-    ASSERT_EQ(g->chart_an_error->size(), 2);
-    EXPECT_EQ(entry(g->chart_an_error, 0).val, 0);
-    EXPECT_EQ(entry(g->chart_an_error, 1).val, 4);
-    EXPECT_STREQ(entry(g->chart_an_error, 1).str, "4");
+    EXPECT_EQ(content(g->chart_an_error).y, (std::vector<double>{0, 4}));
+    // The failed station has no value: it is marked, not charted as 0.
+    for (Fl_Plot_Box* c : {g->chart_an_thrust, g->chart_an_torque, g->chart_an_rnr,
+                           g->chart_an_aoa, g->chart_an_cl}) {
+        EXPECT_EQ(content(c).x, (std::vector<double>{0.1})) << c->label();
+        EXPECT_EQ(content(c).failed_x, (std::vector<double>{0.3})) << c->label();
+    }
 }
 
 }  // namespace

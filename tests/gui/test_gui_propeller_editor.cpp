@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "chart_content.h"
 #include "editor_fixtures.h"
 #include "fake_dialogs.h"
 #include "gui.h"
@@ -357,9 +358,10 @@ TEST_F(EmptyPropeller, AddAsNewStationShowsTheNewStation) {
 
 TEST_F(EmptyPropeller, AnalysisLeavesTheChartsEmpty) {
     g->button_an_analyse_cb();
-    for (Fl_Chart* c : {g->chart_an_thrust, g->chart_an_torque, g->chart_an_rnr, g->chart_an_aoa,
-                        g->chart_an_cl, g->chart_an_error}) {
-        EXPECT_EQ(c->size(), 0);
+    for (Fl_Plot_Box* c : {g->chart_an_thrust, g->chart_an_torque, g->chart_an_rnr,
+                           g->chart_an_aoa, g->chart_an_cl, g->chart_an_error}) {
+        EXPECT_TRUE(content(c).x.empty()) << c->label();
+        EXPECT_TRUE(content(c).failed_x.empty()) << c->label();
     }
     EXPECT_EQ(g->output_an_thrust->value(), 0);
 }

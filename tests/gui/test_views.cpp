@@ -1,8 +1,11 @@
-// The airfoil view and the blade view: their mapping from model coordinates
-// to pixels, and what they draw, read back from an offscreen image.
+// The airfoil view, the blade view and the station charts: their mapping
+// from model coordinates to pixels, and what they draw, read back from an
+// offscreen image.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include <FL/x.H>
 
 #include "Fl_Airfoil_Box.h"
+#include "Fl_Plot_Box.h"
 #include "Fl_Propeller_Box.h"
 #include "propeller.h"
 #include "test_support.h"
@@ -25,6 +29,10 @@ struct airfoil_view : Fl_Airfoil_Box {
 struct blade_view : Fl_Propeller_Box {
     using Fl_Propeller_Box::Fl_Propeller_Box;
     using Fl_Propeller_Box::draw;
+};
+struct plot_view : Fl_Plot_Box {
+    using Fl_Plot_Box::Fl_Plot_Box;
+    using Fl_Plot_Box::draw;
 };
 
 using rgb = std::array<int, 3>;
@@ -227,6 +235,55 @@ TEST_F(BladeDrawing, LeavesTheCursorWhereItWas) {
     while (!prop.at_end()) prop.next_station();
     image img(view);
     EXPECT_TRUE(prop.at_end());
+}
+
+// --- station charts ---
+
+// Whether a pixel is near a colour (0xRRGGBB): lines are drawn smoothed.
+bool near(const rgb& p, unsigned colour) {
+    return std::abs(p[0] - int(colour >> 16)) < 60 && std::abs(p[1] - int((colour >> 8) & 0xff)) < 60 &&
+           std::abs(p[2] - int(colour & 0xff)) < 60;
+}
+
+// Whether any pixel of the column x between rows y0 and y1 is near the colour.
+bool column_has(const image& img, int x, int y0, int y1, unsigned colour) {
+    for (int y = y0; y <= y1; ++y)
+        if (near(img.at(x, y), colour)) return true;
+    return false;
+}
+
+TEST(StationChart, AFailedStationIsAMarkedGapNotAZero) {
+    // Thrust 10 to 16 N/m; the station at 0.3 m failed (its thrust reads 0).
+    const std::vector<station_row> rows = {
+        {0.1, 0.03, 30, sta_res(10, 1, 5e4, 5, 0.5, 0)},
+        {0.2, 0.03, 25, sta_res(12, 1, 6e4, 4, 0.6, 0)},
+        {0.3, 0.03, 20, sta_res(0, 0, 0, 0, 0, 2)},
+        {0.4, 0.03, 15, sta_res(14, 1, 8e4, 3, 0.8, 0)},
+        {0.5, 0.03, 10, sta_res(16, 1, 9e4, 2, 0.9, 0)},
+    };
+    plot_view chart(10, 10, 600, 85, "thrust");
+    chart.background(FL_LIGHT2);
+    chart.figure(station_figure(rows, station_quantity::thrust));
+    const plot_frame fr = chart.frames()[0];
+    // The range is that of the stations that have a value: 0 lies below it.
+    EXPECT_GT(fr.y.lo, 5);
+    EXPECT_GT(fr.py(0), fr.bottom);
+    image img(chart);
+    const unsigned line = curve_colour(0);
+    auto px = [&fr](double r) { return static_cast<int>(std::lround(fr.px(r))); };
+    auto py = [&fr](double v) { return static_cast<int>(std::lround(fr.py(v))); };
+    // The line between stations with values...
+    EXPECT_TRUE(column_has(img, px(0.15), py(11) - 3, py(11) + 3, line));
+    EXPECT_TRUE(column_has(img, px(0.45), py(15) - 3, py(15) + 3, line));
+    // ...but nothing from 0.2 to 0.4 m: no line down towards 0 or across.
+    for (double r : {0.22, 0.25, 0.3, 0.35, 0.38})
+        EXPECT_FALSE(column_has(img, px(r), fr.top + 1, fr.bottom - 1, line)) << r;
+    // The failed station is marked on the radius axis.
+    EXPECT_TRUE(column_has(img, px(0.3), fr.bottom - 8, fr.bottom + 8, failed_colour));
+    EXPECT_FALSE(column_has(img, px(0.15), fr.bottom - 8, fr.bottom + 8, failed_colour));
+    // Outside the widget nothing is drawn.
+    EXPECT_EQ(img.at(5, 50), green);
+    EXPECT_EQ(img.at(615, 50), green);
 }
 
 }  // namespace
