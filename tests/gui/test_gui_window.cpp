@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "chart_content.h"
 #include "fake_dialogs.h"
 #include "gui.h"
 #include "test_support.h"
@@ -85,7 +86,7 @@ TEST(Window, StartShowsTheDefaultModel) {
     EXPECT_EQ(g.value_ee_viscosity->value(), 1.7894e-05);
     // The analysis tab is not refreshed at start.
     EXPECT_EQ(g.output_an_thrust->value(), 0);
-    EXPECT_EQ(g.chart_an_thrust->size(), 0);
+    EXPECT_TRUE(content(g.chart_an_thrust).x.empty());
     // The cursor stands on the first station.
     EXPECT_EQ(g.prop.nr_of_station(), 1);
     EXPECT_TRUE(fake.requests.empty());
@@ -165,7 +166,9 @@ TEST(Window, ButtonsReachTheirCallbacks) {
     EXPECT_EQ(g.env.rpm(), 2500);
 
     ASSERT_TRUE(press(g.group_an_results, "analyse"));
-    EXPECT_EQ(g.chart_an_thrust->size(), 1);
+    // The one station, without polar, is charted as failed.
+    EXPECT_TRUE(content(g.chart_an_thrust).x.empty());
+    EXPECT_EQ(content(g.chart_an_thrust).failed_x.size(), 1u);
     EXPECT_TRUE(fake.requests.empty());
 }
 
@@ -188,11 +191,10 @@ TEST(Window, WidgetSettings) {
     EXPECT_EQ(g.group_pe_prop_values->color(), 50u);
     EXPECT_EQ(g.group_pe_airfoil->color(), 51u);
     EXPECT_EQ(g.group_pe_prop_values->align(), FL_ALIGN_TOP | FL_ALIGN_INSIDE);
-    EXPECT_EQ(g.chart_an_error->type(), FL_SPIKE_CHART);
-    EXPECT_EQ(g.chart_an_cl->type(), FL_LINE_CHART);
+    // The error chart draws bars, the others lines, on the panel behind them.
+    EXPECT_TRUE(g.chart_an_error->figure().panels[0].spikes);
+    EXPECT_FALSE(g.chart_an_cl->figure().panels[0].spikes);
     EXPECT_EQ(g.chart_an_cl->box(), FL_NO_BOX);
-    EXPECT_EQ(g.chart_an_cl->labelsize(), 14);
-    EXPECT_TRUE(g.chart_an_cl->autosize());
     EXPECT_STREQ(find_widget(g.group_pe_sta_values, "del")->tooltip(),
                  "delete this station (you can't delete last station)");
     EXPECT_STREQ(find_widget(g.group_pe_export, "DXF")->tooltip(),
