@@ -186,7 +186,7 @@ namespace {
 // Height of a line of text in pixels.
 int char_height(const plot_figure& f, int width, int height) {
     if (f.style == plot_style::strip) return 10;
-    const int h = static_cast<int>(std::lround(std::min(width, height * 3 / 2) / 80.0));
+    const int h = static_cast<int>(std::lround(std::min(width, height * 3 / 2) / 68.0));
     return std::clamp(h, 11, 15);
 }
 

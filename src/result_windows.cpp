@@ -102,7 +102,7 @@ public:
         : Fl_Table(x, y, w, h), owner_(owner) {
         cols(columns);
         col_header(1);
-        col_width_all(96);
+        col_width_all(100);
         row_header(1);
         row_header_width(40);
         row_height_all(22);
@@ -153,11 +153,11 @@ void station_save_cb(Fl_Widget*, void* data) { static_cast<station_window*>(data
 }  // namespace
 
 station_window::station_window(const dialogs& dlg) : dlg_(dlg) {
-    window = new Fl_Double_Window(920, 420, "station results");
+    window = new Fl_Double_Window(950, 420, "station results");
     button_save = new Fl_Button(10, 5, 80, 25, "save");
     button_save->tooltip("save the table as a CSV file (*.csv)");
     button_save->callback(station_save_cb, this);
-    table = new text_table(0, 35, 920, 385, *this);
+    table = new text_table(0, 35, 950, 385, *this);
     window->resizable(table);
     window->end();
 }
