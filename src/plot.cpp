@@ -261,8 +261,8 @@ std::vector<plot_frame> layout(const plot_figure& f, int width, int height) {
         fr.y = p.fixed_y ? p.y_fixed : axis_range(ys, 0.06);
         const int pw = std::max(fr.right - fr.left, 1), ph = std::max(fr.bottom - fr.top, 1);
         fr.x_step = tick_step(fr.x.lo, fr.x.hi, std::max(2, pw * 2 / (ch * 7)));
-        fr.y_step = p.y_tick > 0 ? p.y_tick
-                                 : tick_step(fr.y.lo, fr.y.hi, std::max(2, ph / (ch * (strip ? 2 : 3)) + 1));
+        const int y_ticks = std::max(2, ph / (ch * (strip ? 2 : 3)) + 1);
+        fr.y_step = p.y_tick > 0 ? p.y_tick : tick_step(fr.y.lo, fr.y.hi, y_ticks);
         frames.push_back(fr);
     }
     return frames;
@@ -426,8 +426,8 @@ void draw_legend(const plot_figure& f, const cell& k, int width, int height) {
            1 - k.y / double(height));
     plwind(0, 1, 0, 1);
     PLFLT lw = 0, lh = 0;
-    pllegend(&lw, &lh, PL_LEGEND_NONE, PL_POSITION_LEFT | PL_POSITION_TOP | PL_POSITION_INSIDE, 0.06, 0.1, 0.12,
-             c_background, c_ink, 1, static_cast<PLINT>(n), 1, static_cast<PLINT>(n),
+    pllegend(&lw, &lh, PL_LEGEND_NONE, PL_POSITION_LEFT | PL_POSITION_TOP | PL_POSITION_INSIDE,
+             0.06, 0.1, 0.12, c_background, c_ink, 1, static_cast<PLINT>(n), 1, static_cast<PLINT>(n),
              opts.data(), 1.0, 1.0, 2.0, 0.0, text_colours.data(), text_ptrs.data(), nullptr,
              nullptr, nullptr, nullptr, colours.data(), styles.data(), widths.data(),
              symbol_colours.data(), symbol_scales.data(), symbol_numbers.data(), symbols.data());
@@ -486,7 +486,9 @@ const char* device_for(plot_format fmt) {
 
 }  // namespace
 
-unsigned curve_colour(int i) { return curve_palette[((i % palette_size) + palette_size) % palette_size]; }
+unsigned curve_colour(int i) {
+    return curve_palette[((i % palette_size) + palette_size) % palette_size];
+}
 
 plot_format format_of(const std::string& file) {
     std::string ext = std::filesystem::path(file).extension().string();
@@ -504,7 +506,8 @@ int save_plot(const plot_figure& f, const std::string& file, std::string& error)
         return plot_unknown_format;
     }
     if (!has_device(device)) {
-        error = std::string("PLplot has no \"") + device + "\" driver (package plplot-driver-cairo).";
+        error = std::string("PLplot has no \"") + device +
+                "\" driver (package plplot-driver-cairo).";
         return plot_no_driver;
     }
     // Drawn into a scratch file first (PLplot writes as it goes), then

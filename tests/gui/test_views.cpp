@@ -241,8 +241,10 @@ TEST_F(BladeDrawing, LeavesTheCursorWhereItWas) {
 
 // Whether a pixel is near a colour (0xRRGGBB): lines are drawn smoothed.
 bool near(const rgb& p, unsigned colour) {
-    return std::abs(p[0] - int(colour >> 16)) < 60 && std::abs(p[1] - int((colour >> 8) & 0xff)) < 60 &&
-           std::abs(p[2] - int(colour & 0xff)) < 60;
+    const int want[3] = {int(colour >> 16), int((colour >> 8) & 0xff), int(colour & 0xff)};
+    for (int k = 0; k < 3; ++k)
+        if (std::abs(p[k] - want[k]) >= 60) return false;
+    return true;
 }
 
 // Whether any pixel of the column x between rows y0 and y1 is near the colour.

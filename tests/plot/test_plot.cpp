@@ -223,8 +223,10 @@ void write_results(const std::string& file) {
                 continue;
             }
             const double ct = 0.12 - 0.1 * j, cp = 0.05 - 0.02 * j;
-            list.add_data(rpm, v, ct * 1.225 * n * n * std::pow(d, 4), 0.01, cp * 1.225 * n * n * n * std::pow(d, 5),
-                          j, ct * j / cp, ct, cp, rpm == 5000 && i == 2 ? 3 : 0);
+            const double thrust = ct * 1.225 * n * n * std::pow(d, 4);
+            const double power = cp * 1.225 * n * n * n * std::pow(d, 5);
+            list.add_data(rpm, v, thrust, 0.01, power, j, ct * j / cp, ct, cp,
+                          rpm == 5000 && i == 2 ? 3 : 0);
         }
     }
     ASSERT_EQ(list.save_csv(file), 0);
@@ -393,13 +395,14 @@ TEST(Render, PixelsOfAStripChartFollowTheMapping) {
     const int cx = static_cast<int>(std::lround(fr.px(0.2)));
     const int cy = static_cast<int>(std::lround(fr.py(20)));
     const unsigned want = curve_colour(0);
+    const int want_rgb[3] = {int(want >> 16), int((want >> 8) & 0xff), int(want & 0xff)};
     bool found = false;
     for (int y = cy - 2; y <= cy + 2; ++y)
         for (int x = cx - 2; x <= cx + 2; ++x) {
             const unsigned char* p = &rgba[(std::size_t(y) * w + x) * 4];
-            if (std::abs(p[0] - int(want >> 16)) < 40 && std::abs(p[1] - int((want >> 8) & 0xff)) < 40 &&
-                std::abs(p[2] - int(want & 0xff)) < 40)
-                found = true;
+            bool same = true;
+            for (int k = 0; k < 3; ++k) same = same && std::abs(p[k] - want_rgb[k]) < 40;
+            found = found || same;
         }
     EXPECT_TRUE(found);
     // A corner of the image stays background.
