@@ -274,8 +274,10 @@ namespace {
 
 // Colour map 0 of every drawing: background, ink, grid, failures, curves.
 enum colour_index { c_background = 0, c_ink = 1, c_grid = 2, c_failed = 3, c_curves = 4 };
-const unsigned curve_palette[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0x9467bd,
-                                  0x8c564b, 0xe377c2, 0x7f7f7f, 0xbcbd22, 0x17becf};
+// Curve colours, none of them near the red of failures.
+const unsigned curve_palette[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0x9467bd, 0x8c564b, 0xe377c2,
+                                  0x7f7f7f, 0xbcbd22, 0x17becf, 0x0b3d91, 0xb8860b, 0x006400,
+                                  0xff00ff, 0x00ced1, 0x556b2f, 0x8b4513, 0x4682b4, 0xdaa520};
 constexpr int palette_size = sizeof curve_palette / sizeof curve_palette[0];
 
 const char* const failed_symbol = "×";
@@ -393,7 +395,7 @@ bool any_failed(const plot_figure& f) {
 
 // One legend for the figure: the curves of its first panel (all panels
 // share them), and the mark of failed points if there is one.
-void draw_legend(const plot_figure& f, const cell& k, int width, int height) {
+void draw_legend(const plot_figure& f, const cell& k, int width, int height, int ch) {
     if (f.panels.empty() || k.w <= 0) return;
     std::vector<std::string> texts;
     std::vector<PLINT> opts, colours, styles, symbol_colours, symbol_numbers;
@@ -415,6 +417,11 @@ void draw_legend(const plot_figure& f, const cell& k, int width, int height) {
     }
     if (texts.empty()) return;
     const std::size_t n = texts.size();
+    // As many rows as fit the cell (an entry takes twice the text's height),
+    // then further columns.
+    const std::size_t fit = std::max<std::size_t>(1, std::size_t(k.h * 0.85 / (1.6 * ch)));
+    const std::size_t columns = (n + fit - 1) / fit;
+    const std::size_t rows = (n + columns - 1) / columns;
     styles.assign(n, 1);
     widths.assign(n, 2);
     symbol_scales.assign(n, 1);
@@ -427,7 +434,8 @@ void draw_legend(const plot_figure& f, const cell& k, int width, int height) {
     plwind(0, 1, 0, 1);
     PLFLT lw = 0, lh = 0;
     pllegend(&lw, &lh, PL_LEGEND_NONE, PL_POSITION_LEFT | PL_POSITION_TOP | PL_POSITION_INSIDE,
-             0.06, 0.1, 0.12, c_background, c_ink, 1, static_cast<PLINT>(n), 1, static_cast<PLINT>(n),
+             0.06, 0.1, 0.12 / double(columns), c_background, c_ink, 1,
+             static_cast<PLINT>(rows), static_cast<PLINT>(columns), static_cast<PLINT>(n),
              opts.data(), 1.0, 1.0, 2.0, 0.0, text_colours.data(), text_ptrs.data(), nullptr,
              nullptr, nullptr, nullptr, colours.data(), styles.data(), widths.data(),
              symbol_colours.data(), symbol_scales.data(), symbol_numbers.data(), symbols.data());
@@ -470,7 +478,7 @@ void draw_figure(const plot_figure& f, const char* device, std::FILE* file,
     const std::vector<plot_frame> frames = layout(f, width, height);
     for (std::size_t i = 0; i < f.panels.size(); ++i)
         draw_panel(f.panels[i], frames[i], width, height, f.style);
-    if (has_legend(f)) draw_legend(f, legend, width, height);
+    if (has_legend(f)) draw_legend(f, legend, width, height, ch);
     plend1();
 }
 
