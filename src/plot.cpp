@@ -482,6 +482,57 @@ void draw_figure(const plot_figure& f, const char* device, std::FILE* file,
     plend1();
 }
 
+// PLplot's SVG driver writes every character of a text as a character
+// reference ("&#x43;" for "C"); the file reads more plainly, and is searched
+// more easily, with them as UTF-8. References to markup characters stay.
+std::string plain_text_svg(const std::string& svg) {
+    std::string out;
+    out.reserve(svg.size());
+    std::size_t i = 0;
+    while (i < svg.size()) {
+        const std::size_t ref = svg.find("&#x", i);
+        if (ref == std::string::npos) break;
+        out.append(svg, i, ref - i);
+        const std::size_t end = svg.find(';', ref);
+        char* stop = nullptr;
+        const std::string digits =
+            end == std::string::npos ? std::string() : svg.substr(ref + 3, end - ref - 3);
+        const unsigned long c = std::strtoul(digits.c_str(), &stop, 16);
+        const bool plain = !digits.empty() && digits.size() <= 6 && *stop == '\0' &&
+                           c >= 0x20 && c <= 0x10ffff && !(c >= 0xd800 && c <= 0xdfff) &&
+                           std::string("<>&\"'").find(static_cast<char>(c)) == std::string::npos;
+        if (!plain) {
+            out.append(svg, ref, 3);
+            i = ref + 3;
+            continue;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xe0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
+        i = end + 1;
+    }
+    out.append(svg, i, std::string::npos);
+    return out;
+}
+
+// Writes the whole content to the file; false when it cannot be written.
+bool write_whole(const std::string& file, const std::string& content) {
+    std::ofstream target(file, std::ios::binary | std::ios::trunc);
+    return target && (target << content) && target.flush();
+}
+
 const char* device_for(plot_format fmt) {
     switch (fmt) {
     case plot_format::png: return "pngcairo";
@@ -534,8 +585,8 @@ int save_plot(const plot_figure& f, const std::string& file, std::string& error)
     const bool drawn = load_text(scratch, content) && !content.empty();
     std::error_code ec;
     std::filesystem::remove(scratch, ec);
-    std::ofstream target(file, std::ios::binary | std::ios::trunc);
-    if (!drawn || !target || !(target << content) || !target.flush()) {
+    if (drawn && device == std::string("svg")) content = plain_text_svg(content);
+    if (!drawn || !write_whole(file, content)) {
         error = "Could not write the plot file \"" + file + "\".";
         return plot_cannot_write;
     }

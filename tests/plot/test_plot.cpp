@@ -304,6 +304,10 @@ TEST(PlotFile, SvgHoldsOneCurvePerRpmAndPanelAndTextLabels) {
                               "efficiency [-]", "thrust [N]", "power [W]", "thrust coefficient",
                               "3000 rpm", "4000 rpm", "5000 rpm", "failed stations", "×"})
         EXPECT_TRUE(has(label)) << label;
+    // The texts stand in the file as plain UTF-8, not as character references.
+    const std::string raw = read_file("r.svg");
+    EXPECT_NE(raw.find(">advance ratio J [-]</tspan>"), std::string::npos);
+    EXPECT_NE(raw.find(">×</tspan>"), std::string::npos);
 
     // The curve starts where the layout maps its first point (the SVG's y
     // axis points up from the bottom of the page).
