@@ -21,6 +21,12 @@ int station_results::add_sta_res(double thrust, double torque, double rnr, doubl
     return 0;
 }
 
+int station_results::add_sta_res(const sta_res& r) {
+    if (list_.size() >= list_.max_size()) return 1;
+    list_.push_back(r);
+    return 0;
+}
+
 int station_results::clear() {
     list_.clear();
     cursor_ = 0;
@@ -52,6 +58,12 @@ int results::add_data(double rpm, double velocity, double thrust, double torque,
                       double adv_ratio, double eff, double ct, double cp, int errors) {
     if (list_.size() >= list_.max_size()) return 1;
     list_.emplace_back(rpm, velocity, thrust, torque, power, adv_ratio, eff, ct, cp, errors);
+    return 0;
+}
+
+int results::add_data(const tot_res& r) {
+    if (list_.size() >= list_.max_size()) return 1;
+    list_.push_back(r);
     return 0;
 }
 

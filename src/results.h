@@ -23,10 +23,14 @@ public:
     void aoa(double v) { aoa_ = v; }
     void cl(double v) { cl_ = v; }
     void error(int v) { error_ = v; }
+    // The coefficients came from beyond the polar's table (extended polar).
+    bool extended() const { return extended_; }
+    void extended(bool v) { extended_ = v; }
 
 private:
     double thrust_, torque_, rnr_, aoa_, cl_;
     int error_;
+    bool extended_ = false;
 };
 
 class station_results {
@@ -34,6 +38,7 @@ public:
     station_results() = default;
 
     int add_sta_res(double thrust, double torque, double rnr, double aoa, double cl, int error);
+    int add_sta_res(const sta_res& r);
     int clear();
     int rewind();
     int at_end() const;
@@ -85,10 +90,15 @@ public:
     void ct(double v) { ct_ = v; }
     void cp(double v) { cp_ = v; }
     void errors(int v) { errors_ = v; }
+    // The number of stations whose coefficients came from beyond their polar's
+    // table; they count as solved, not in errors.
+    int extended() const { return extended_; }
+    void extended(int v) { extended_ = v; }
 
 private:
     double rpm_, velocity_, thrust_, torque_, power_, adv_ratio_, eff_, ct_, cp_;
     int errors_;
+    int extended_ = 0;
 };
 
 // What reading a results file gave.
@@ -104,6 +114,7 @@ public:
 
     int add_data(double rpm, double velocity, double thrust, double torque, double power,
                  double adv_ratio, double eff, double ct, double cp, int errors);
+    int add_data(const tot_res& r);
     int clear();
     int rewind();
     int next();
