@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include <boost/math/tools/toms748_solve.hpp>
@@ -156,6 +157,9 @@ private:
     // directions. False on a failed lookup (code set) or where W <= 0.
     bool settle_reynolds(inflow_state& st, double s, double c, double f) {
         double re = re_;
+        const auto& tables = section_.pol.tables();
+        if (!section_.extend && !tables.empty())  // a start inside the tables
+            re = std::fmin(std::fmax(re, tables.begin()->first), std::prev(tables.end())->first);
         double up = -1, down = -1;  // Reynolds numbers whose W gives more, less
         for (int pass = 0; pass < 30; ++pass) {
             const double next = reynolds_from(st, re, s, c, f);
@@ -233,6 +237,24 @@ sta_res solve_bracket(inflow_residual& g, const inflow_state& x, const inflow_st
     }
 }
 
+bool usable(const inflow_state& st) { return st.code == 0 && st.closed; }
+bool negative(const inflow_state& st) { return st.residual < 0; }
+
+// The usable state next to the edge of the usable inflow angles between a
+// usable state and an unusable one (bisection to about 1e-10 rad).
+inflow_state edge_state(inflow_residual& g, const inflow_state& good, const inflow_state& bad) {
+    inflow_state in = good;
+    double out = bad.phi;
+    for (int i = 0; i < 30; ++i) {
+        const inflow_state mid = g.at(0.5 * (in.phi + out));
+        if (usable(mid))
+            in = mid;
+        else
+            out = mid.phi;
+    }
+    return in;
+}
+
 sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
                                const environment& env, const analysis_options& options) {
     const section_lookup section{pol, options.extend_polar, station.cd_max};
@@ -241,63 +263,65 @@ sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
         double from, to;
     };
     const range ranges[] = {{phi_min, pi / 2}, {-phi_min, -pi / 4}, {pi / 2, pi - phi_min}};
-    // Without a root, the station fails with the polar's failure next to the
+    // Where the polar has no coefficients (or W <= 0) the residual is
+    // unknown: a root is looked for up to the edges of such gaps. Without a
+    // root the station fails with the polar's failure next to the usable
     // states of the first range, on the side the residual points to (G grows
-    // with phi about a root); else with its first failure; else with 3.
-    inflow_state below_first, above_last, first_failure, last_closed;
-    bool have_below = false, have_above = false, failed = false, any_closed = false;
+    // with phi through a root); else with the first failure; else with 3.
+    inflow_state below_first, above_last, first_failure, last_usable;
+    bool have_below = false, have_above = false, failed = false, any_usable = false;
     double first_residual = 0;
     for (int k = 0; k < 3; ++k) {
         const range& rg = ranges[k];
         const int steps = static_cast<int>(std::ceil(std::fabs(rg.to - rg.from) / phi_step));
-        inflow_state prev;
-        bool have_prev = false, gap_failed = false;
-        inflow_state gap_failure;
+        inflow_state prev, gap_end, gap_failure;
+        bool have_prev = false, in_gap = false, gap_failed = false;
         for (int i = 0; i <= steps; ++i) {
-            const double phi = rg.from + (rg.to - rg.from) * i / steps;
-            const inflow_state cur = g.at(phi);
-            if (cur.code != 0) {
-                if (!failed) first_failure = cur;
-                failed = true;
-                gap_failed = true;
-                gap_failure = cur;
-                if (k == 0 && !any_closed) {
-                    below_first = cur;
-                    have_below = true;
+            const inflow_state cur = g.at(rg.from + (rg.to - rg.from) * i / steps);
+            if (!usable(cur)) {
+                if (have_prev && !in_gap) {  // leaving the usable states
+                    const inflow_state edge = edge_state(g, prev, cur);
+                    if (negative(edge) != negative(prev)) return solve_bracket(g, prev, edge);
                 }
-                if (k == 0 && any_closed && !have_above) {
-                    above_last = cur;
-                    have_above = true;
+                in_gap = true;
+                gap_end = cur;
+                if (cur.code != 0) {
+                    if (!failed) first_failure = cur;
+                    failed = gap_failed = true;
+                    gap_failure = cur;
+                    if (k == 0 && !any_usable) below_first = cur, have_below = true;
+                    if (k == 0 && any_usable && !have_above) above_last = cur, have_above = true;
                 }
-                continue;
-            }
-            if (!cur.closed) {
-                have_prev = false;
                 continue;
             }
             if (cur.residual == 0) return g.result(cur);
-            if (have_prev && (prev.residual < 0) != (cur.residual < 0)) {
-                if (gap_failed) return unsolved(gap_failure, gap_failure.code);
+            if (in_gap) {  // entering the usable states again
+                const inflow_state edge = edge_state(g, cur, gap_end);
+                if (negative(edge) != negative(cur)) return solve_bracket(g, edge, cur);
+                // A root inside the gap: beyond the polar, or no state at all.
+                if (have_prev && gap_failed && negative(prev) != negative(cur))
+                    return unsolved(gap_failure, gap_failure.code);
+            } else if (have_prev && negative(prev) != negative(cur)) {
                 return solve_bracket(g, prev, cur);
             }
             if (k == 0) {
-                if (!any_closed) first_residual = cur.residual;
-                any_closed = true;
+                if (!any_usable) first_residual = cur.residual;
+                any_usable = true;
                 have_above = false;
-                last_closed = cur;
+                last_usable = cur;
             }
             prev = cur;
             have_prev = true;
-            gap_failed = false;
+            in_gap = gap_failed = false;
         }
     }
-    if (any_closed) {
+    if (any_usable) {
         const bool root_below = first_residual > 0;
         if (have_below && (root_below || !have_above)) return unsolved(below_first, below_first.code);
         if (have_above) return unsolved(above_last, above_last.code);
     }
     if (failed) return unsolved(first_failure, first_failure.code);
-    return unsolved(last_closed, 3);
+    return unsolved(last_usable, 3);
 }
 
 // What every station of the propeller shares: blades, tip radius, hub radius

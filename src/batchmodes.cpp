@@ -199,6 +199,7 @@ int batch_analysis::clear() {
 
 int batch_analysis::exec(const batch_progress& progress) {
     analysis_workspace w;
+    w.solver.options(options_);
     w.sta.clear();
     const int count = jobs();
     for (cursor_ = 0; cursor_ < jobs_.size(); ++cursor_) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis.h"
+
 // Reports a running batch: job (1-based) of jobs, and step (1-based) of steps
 // inside the job (operating points of an analysis job, Reynolds numbers of a
 // polar job).
@@ -72,12 +74,18 @@ public:
     int save(const std::string& filename);
     int load(const std::string& filename);
 
+    // The model options every analysis of `exec` runs with (not part of the
+    // batch file).
+    const analysis_options& options() const { return options_; }
+    void options(const analysis_options& o) { options_ = o; }
+
 private:
     job_analysis& job() { return jobs_[cursor_]; }
     const job_analysis& job() const { return jobs_[cursor_]; }
 
     std::vector<job_analysis> jobs_;
     std::size_t cursor_ = 0;
+    analysis_options options_;
 };
 
 struct job_polar {

@@ -248,6 +248,17 @@ void gui::button_an_stations_cb() {
     window_an_stations->show_rows(sta_rows);
 }
 
+void gui::cb_model(Fl_Widget* w, void*) { owner(w)->check_an_model_cb(); }
+
+void gui::check_an_model_cb() {
+    analysis_options o;
+    o.solver = check_an_robust->value() != 0 ? solver_kind::robust : solver_kind::fixed_point;
+    o.tip_loss = check_an_tip_loss->value() != 0;
+    o.extend_polar = check_an_extend_polar->value() != 0;
+    solver.options(o);
+    analysis_batch.options(o);
+}
+
 // --- batch analysis tab ---
 
 namespace {

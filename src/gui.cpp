@@ -88,6 +88,13 @@ Fl_Plot_Box* chart(int x, int y, int w, int h, const char* label, station_quanti
     return c;
 }
 
+Fl_Check_Button* check_button(int x, int y, int w, int h, const char* label, const char* tip) {
+    Fl_Check_Button* b = new Fl_Check_Button(x, y, w, h, label);
+    b->tooltip(tip);
+    b->callback(gui::cb_model);
+    return b;
+}
+
 void legend_line(int y, const char* text) {
     Fl_Box* b = new Fl_Box(20, y, 220, 25, text);
     b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
@@ -276,6 +283,19 @@ void gui::build_an_tab() {
     chart_an_error = chart(260, 505, 600, 60, "error", station_quantity::error);
     group_an_sta_res->end();
     button(20, 305, 220, 25, "stations", "show the station results as a table", cb_stations);
+
+    group_an_model = framed_group(20, 335, 220, 110, "model", 51);
+    check_an_robust = check_button(30, 357, 200, 20, "robust solver",
+                                   "solve every station for its inflow angle; also at zero "
+                                   "flight speed");
+    check_an_tip_loss = check_button(30, 377, 200, 20, "tip and hub loss",
+                                     "Prandtl's tip and hub loss factor in the momentum terms");
+    check_an_extend_polar = check_button(30, 397, 200, 20, "extended polar",
+                                         "continue the polars beyond their angles of attack and "
+                                         "Reynolds numbers");
+    output_an_extended = new Fl_Value_Output(165, 417, 65, 22, "extended stations:");
+    output_an_extended->tooltip("stations of the last analysis beyond their polar's table");
+    group_an_model->end();
 
     legend_line(450, "error:");
     legend_line(475, "1: Reynoldsnumber out of range");

@@ -10,6 +10,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Counter.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
@@ -160,11 +161,22 @@ public:
     std::vector<station_row> sta_rows;
     std::unique_ptr<station_window> window_an_stations;
 
+    // The model options of the tab's analysis and of the window's batch
+    // analyses, and how many stations the last analysis took from beyond
+    // their polars.
+    Fl_Group* group_an_model = nullptr;
+    Fl_Check_Button* check_an_robust = nullptr;
+    Fl_Check_Button* check_an_tip_loss = nullptr;
+    Fl_Check_Button* check_an_extend_polar = nullptr;
+    Fl_Value_Output* output_an_extended = nullptr;
+
     static void cb_analyse(Fl_Widget*, void*);
     static void cb_stations(Fl_Widget*, void*);
+    static void cb_model(Fl_Widget*, void*);
 
     void button_an_analyse_cb();
     void button_an_stations_cb();
+    void check_an_model_cb();
 
     void an_tot_res_upd();
     void an_sta_res_upd();

@@ -105,6 +105,7 @@ void gui::an_tot_res_upd() {
     output_an_eff->value(t.eff());
     output_an_ct->value(t.ct());
     output_an_cp->value(t.cp());
+    output_an_extended->value(t.extended());
 }
 
 void gui::an_sta_res_upd() {

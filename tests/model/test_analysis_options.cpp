@@ -1,0 +1,301 @@
+// The analysis options: the robust solver against the fixed-point iteration
+// and against hand-solved stations, static thrust, the tip and hub loss, and
+// stations beyond their polar counted as extended, not failed; the options
+// reaching a batch analysis.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "batchmodes.h"
+#include "test_support.h"
+#include "textio.h"
+
+namespace {
+
+const double pi = 2 * std::acos(0.0);
+const double rho = 1.225, mu = 1.7894e-05;
+
+analysis_options robust(bool tip_loss = false, bool extend = false) {
+    analysis_options o;
+    o.solver = solver_kind::robust;
+    o.tip_loss = tip_loss;
+    o.extend_polar = extend;
+    return o;
+}
+
+// Three Reynolds numbers, angles -30 to 30 degrees: cl linear in the angle
+// with a slope and zero-lift angle that change with the Reynolds number, cd
+// growing with the square of the angle.
+polar linear_polar() {
+    polar p;
+    const struct {
+        double re, cl0, slope, cd0;
+    } tables[] = {{2e4, 0.25, 0.09, 0.02}, {1e5, 0.3, 0.1, 0.012}, {5e5, 0.35, 0.105, 0.009}};
+    for (const auto& t : tables)
+        for (int a = -30; a <= 30; ++a) p.add_data(t.re, a, t.cl0 + t.slope * a, t.cd0 + 4e-4 * a * a);
+    return p;
+}
+
+// cl and cd everywhere in angles -90 .. 90 and Reynolds numbers 1e3 .. 1e8.
+polar flat_polar(double cl, double cd) {
+    polar p;
+    for (double re : {1e3, 1e8})
+        for (double a : {-90.0, 90.0}) p.add_data(re, a, cl, cd);
+    return p;
+}
+
+station_input station(double radius, double chord, double angle, int blades) {
+    station_input s;
+    s.radius = radius;
+    s.chord = chord;
+    s.angle = angle;
+    s.blades = blades;
+    s.tip_radius = 0.5;
+    s.hub_radius = 0.04;
+    return s;
+}
+
+double rel(double x, double y) { return std::fabs(x - y) / std::fmax(std::fabs(y), 1e-300); }
+
+}  // namespace
+
+// Both solvers solve the same momentum equations: where the fixed-point
+// iteration converges, driven to 1e-12 in both inflow factors (its default
+// 1e-6 leaves up to about 1e-3 relative near zero load), the robust solver
+// must land on the same state. 1e-8 relative leaves room for the iteration's
+// last step (a few 1e-12 in a factor of 0.01 or more) and nothing for a
+// different root or a different Reynolds number. Random stations over the
+// working range, with and without the tip and hub loss; two thirds of them
+// must converge in the iteration, or the comparison says little.
+TEST(RobustSolver, AgreesWithTheFixedPointIterationOnRandomStations) {
+    const polar pol = linear_polar();
+    std::mt19937 rng(14);
+    std::uniform_real_distribution<double> u(0, 1);
+    int compared = 0, drawn = 0;
+    for (bool tip_loss : {false, true}) {
+        analysis_options fixed;
+        fixed.tip_loss = tip_loss;
+        for (int i = 0; i < 200; ++i) {
+            ++drawn;
+            const station_input s =
+                station(0.06 + 0.4 * u(rng), 0.02 + 0.03 * u(rng), 8 + 30 * u(rng),
+                        2 + static_cast<int>(3 * u(rng)));
+            const environment env(3 + 37 * u(rng), 2000 + 6000 * u(rng), rho, mu);
+            const sta_res f = analysis::solve_station(pol, s, env, fixed, 1e-12);
+            if (f.error() != 0) continue;
+            const sta_res r = analysis::solve_station(pol, s, env, robust(tip_loss));
+            ++compared;
+            ASSERT_EQ(r.error(), 0) << i;
+            EXPECT_LT(rel(r.thrust(), f.thrust()), 1e-8) << i << " tip loss " << tip_loss;
+            EXPECT_LT(rel(r.torque(), f.torque()), 1e-8) << i << " tip loss " << tip_loss;
+            EXPECT_LT(std::fabs(r.aoa() - f.aoa()), 1e-8) << i;
+            EXPECT_LT(rel(r.rnr(), f.rnr()), 1e-8) << i;
+            EXPECT_FALSE(r.extended());
+        }
+    }
+    EXPECT_GT(compared, drawn * 2 / 3);
+}
+
+// Hover with constant cl and no drag, without losses: the residual
+// sin^2 phi = sigma cl cos phi / 4 gives cos phi = (sqrt(s^2 + 4) - s) / 2
+// with s = sigma cl / 4, the tangential momentum W = omega r / (cos phi + s);
+// then T' = B q c cl cos phi, Q' = r B q c cl sin phi, and the momentum of
+// hover, T' = 4 pi rho r u^2 with u = W sin phi, holds. Here: 2 blades,
+// r 0.2 m, c 0.03 m, cl 0.6, 3000 rpm: sigma = 0.0477465, s = 0.00716197,
+// cos phi = 0.996425, phi = 4.846 deg, W = 62.607 m/s.
+TEST(RobustSolver, HoverWithConstantLiftByHand) {
+    const double r = 0.2, c = 0.03, cl = 0.6, omega = 3000.0 / 60 * 2 * pi;
+    const int blades = 2;
+    const double sigma = blades * c / (2 * pi * r), s = sigma * cl / 4;
+    const double cos_phi = (std::sqrt(s * s + 4) - s) / 2, sin_phi = std::sqrt(1 - cos_phi * cos_phi);
+    const double w = omega * r / (cos_phi + s);
+    const double q = 0.5 * rho * w * w * c;
+    const environment hover(0, 3000, rho, mu);
+    for (double angle : {10.0, 25.0}) {  // the blade angle moves only the angle of attack
+        const sta_res res =
+            analysis::solve_station(flat_polar(cl, 0), station(r, c, angle, blades), hover, robust());
+        ASSERT_EQ(res.error(), 0);
+        EXPECT_NEAR(res.thrust(), blades * q * cl * cos_phi, 1e-9);
+        EXPECT_NEAR(res.torque(), r * blades * q * cl * sin_phi, 1e-10);
+        EXPECT_NEAR(res.aoa(), angle - std::atan2(sin_phi, cos_phi) * 180 / pi, 1e-9);
+        EXPECT_NEAR(res.rnr(), rho * w * c / mu, 1e-6);
+        const double u = w * sin_phi;
+        EXPECT_NEAR(res.thrust(), 4 * pi * rho * r * u * u, 1e-9);
+    }
+    EXPECT_NEAR(w, 62.607, 1e-3);
+}
+
+// Standing still (V = 0) the fixed-point iteration divides by zero and every
+// station fails; the robust solver gives finite, positive thrust and torque
+// at every station, and so do the totals. Windmilling (blade angle below the
+// inflow: the air drives the propeller) is solved as well.
+TEST(RobustSolver, StaticThrustAndWindmilling) {
+    const polar pol = linear_polar();
+    const environment hover(0, 5000, rho, mu);
+    for (double r : {0.08, 0.2, 0.35, 0.45}) {
+        const station_input s = station(r, 0.03, 15, 2);
+        EXPECT_NE(analysis::solve_station(pol, s, hover, analysis_options()).error(), 0);
+        const sta_res res = analysis::solve_station(pol, s, hover, robust());
+        EXPECT_EQ(res.error(), 0) << r;
+        EXPECT_GT(res.thrust(), 0);
+        EXPECT_GT(res.torque(), 0);
+        EXPECT_TRUE(std::isfinite(res.thrust()) && std::isfinite(res.torque()));
+    }
+    // 40 m/s at 2000 rpm on a blade angle of 8 deg at r = 0.3 m: the
+    // undisturbed inflow angle is 32.5 deg, the angle of attack deeply
+    // negative; thrust and torque turn negative and the two solvers agree.
+    const environment windmill(40, 2000, rho, mu);
+    const station_input s = station(0.3, 0.03, 8, 2);
+    const sta_res f = analysis::solve_station(pol, s, windmill, analysis_options(), 1e-12);
+    const sta_res r = analysis::solve_station(pol, s, windmill, robust());
+    ASSERT_EQ(f.error(), 0);
+    ASSERT_EQ(r.error(), 0);
+    EXPECT_LT(r.thrust(), 0);
+    EXPECT_LT(r.torque(), 0);
+    EXPECT_LT(rel(r.thrust(), f.thrust()), 1e-8);
+    EXPECT_LT(rel(r.torque(), f.torque()), 1e-8);
+}
+
+// Prandtl's factor: 2/pi acos(exp(-f)) with f = B/2 (R - r)/(r sin phi) at
+// the tip, B/2 (r - R_hub)/(R_hub sin phi) at the hub; 1 where both are far,
+// never below the floor; stations at the tip or hub radius carry no load.
+TEST(TipLoss, FactorAndTheEndsOfTheBlade) {
+    const station_input mid = station(0.25, 0.03, 20, 2);  // R 0.5, hub 0.04
+    const double phi = 10 * pi / 180;
+    const double f_tip = 2 / pi * std::acos(std::exp(-(0.25 / (0.25 * std::sin(phi)))));
+    const double f_hub = 2 / pi * std::acos(std::exp(-(0.21 / (0.04 * std::sin(phi)))));
+    EXPECT_NEAR(analysis::loss_factor(mid, phi), f_tip * f_hub, 1e-15);
+    EXPECT_NEAR(analysis::loss_factor(station(0.49, 0.03, 20, 3), phi),
+                2 / pi * std::acos(std::exp(-(1.5 * 0.01 / (0.49 * std::sin(phi))))), 1e-12);
+    EXPECT_EQ(analysis::loss_factor(station(0.5, 0.03, 20, 2), phi), analysis::loss_floor);
+    EXPECT_EQ(analysis::loss_factor(station(0.04, 0.03, 20, 2), phi), analysis::loss_floor);
+    EXPECT_EQ(analysis::loss_factor(station(0.6, 0.03, 20, 2), phi), analysis::loss_floor);
+    EXPECT_EQ(analysis::loss_factor(station(0.499999999, 0.03, 20, 2), pi / 2), analysis::loss_floor);
+    station_input no_hub = mid;
+    no_hub.hub_radius = 0;
+    EXPECT_NEAR(analysis::loss_factor(no_hub, phi), f_tip, 1e-15);
+
+    const polar pol = linear_polar();
+    const environment env(10, 3000, rho, mu);
+    for (const analysis_options& o : {analysis_options(), robust()}) {
+        analysis_options with_loss = o;
+        with_loss.tip_loss = true;
+        for (double r : {0.04, 0.5}) {
+            const sta_res end = analysis::solve_station(pol, station(r, 0.03, 15, 2), env, with_loss);
+            EXPECT_EQ(end.error(), 0);
+            EXPECT_EQ(end.thrust(), 0);
+            EXPECT_EQ(end.torque(), 0);
+        }
+        // Near the tip the loss takes load away; at mid blade hardly any.
+        const sta_res near = analysis::solve_station(pol, station(0.48, 0.03, 15, 2), env, o);
+        const sta_res near_lost = analysis::solve_station(pol, station(0.48, 0.03, 15, 2), env, with_loss);
+        ASSERT_EQ(near.error(), 0);
+        ASSERT_EQ(near_lost.error(), 0);
+        EXPECT_LT(near_lost.thrust(), 0.9 * near.thrust());
+        const sta_res inner = analysis::solve_station(pol, station(0.25, 0.03, 15, 2), env, o);
+        const sta_res inner_lost = analysis::solve_station(pol, station(0.25, 0.03, 15, 2), env, with_loss);
+        EXPECT_LT(inner_lost.thrust(), inner.thrust());
+        EXPECT_GT(inner_lost.thrust(), 0.98 * inner.thrust());
+    }
+}
+
+// A polar of angles 0 to 8 degrees only, at one Reynolds number: stations
+// whose inflow lies beyond it fail without the extension (code 2 or 1) and
+// are solved with it, flagged as extended, counted in the totals' extended
+// count and not in errors; the results file keeps its columns. The other
+// options stay as they were.
+TEST(ExtendedPolar, StationsBeyondThePolarAreSolvedAndCounted) {
+    scratch_dir dir;
+    std::string text;
+    for (int a = 0; a <= 8; ++a)
+        text += "60000 " + fmt_g(a) + " " + fmt_g(0.3 + 0.1 * a) + " 0.015\n";
+    write_file("n.pol", text);
+    write_file("n.dat", "n\n1 0\n0 0\n1 0\n");
+    write_file("n.af", "n\nn.dat\nn.pol\n");
+    propeller p;
+    p.clear();
+    p.blades(2);
+    p.diameter(0.5);
+    for (double r : {0.05, 0.1, 0.15, 0.2, 0.25}) p.add_station(r, 0.03, 35 - 60 * r, 0, 0, "n.af");
+    environment env(8, 4000, rho, mu);
+    for (const analysis_options& o : {analysis_options(), robust()}) {
+        analysis plain, extended;
+        plain.options(o);
+        analysis_options e = o;
+        e.extend_polar = true;
+        extended.options(e);
+        station_results sta;
+        results tot;
+        tot.clear();
+        plain.bet(p, env, sta);
+        plain.sum_up(p, env, sta, tot);
+        int failed = 0;
+        for (sta.rewind(); !sta.at_end(); sta.next_station()) {
+            failed += sta.station().error() != 0;
+            EXPECT_FALSE(sta.station().extended());
+        }
+        EXPECT_GE(failed, 3);
+        extended.bet(p, env, sta);
+        extended.sum_up(p, env, sta, tot);
+        int flagged = 0;
+        for (sta.rewind(); !sta.at_end(); sta.next_station()) {
+            EXPECT_EQ(sta.station().error(), 0);
+            flagged += sta.station().extended();
+        }
+        EXPECT_GE(flagged, failed - 1);  // a station at 60000 exactly may lie inside
+        tot.rewind();
+        EXPECT_EQ(tot.data().errors(), failed);
+        EXPECT_EQ(tot.data().extended(), 0);
+        tot.next();
+        EXPECT_EQ(tot.data().errors(), 0);
+        EXPECT_EQ(tot.data().extended(), flagged);
+        EXPECT_GT(tot.data().thrust(), 0);
+        tot.save_csv("r.csv");
+        const std::vector<std::string> lines = read_lines("r.csv");
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "rpm;velocity;thrust;torque;power;adv-ratio;efficiency;Ct;Cp;errors");
+        EXPECT_EQ(lines[2].substr(lines[2].rfind(';')), ";0");
+    }
+}
+
+// The batch's options reach every analysis it runs: at zero flight speed
+// the written method leaves no thrust, the robust solver does.
+TEST(BatchOptions, ReachEveryAnalysis) {
+    scratch_dir dir;
+    std::string text;
+    for (double re : {1e3, 1e7})
+        for (int a = -90; a <= 90; a += 10)
+            text += fmt_g(re) + " " + fmt_g(a) + " " + fmt_g(0.3 + 0.1 * a * 0.1) + " 0.02\n";
+    write_file("f.pol", text);
+    write_file("f.dat", "f\n1 0\n0 0\n1 0\n");
+    write_file("f.af", "f\nf.dat\nf.pol\n");
+    write_file("p.prop", "p\n2\n0.5\n2\n\n0.1\n0.03\n20\n0\n0\nf.af\n\n0.2\n0.03\n12\n0\n0\nf.af\n");
+    write_file("e.env", "1.225\n1.7894e-05\n4000\n0\n");
+    batch_analysis batch;
+    batch.add_job("p.prop", "e.env", "robust.csv", 4000, 1, 4000, 0, 1, 0);
+    batch.goto_job(1);
+    batch.save_to("written.csv");
+    batch.prop_file("p.prop");
+    batch.env_file("e.env");
+    batch.rpm_steps(1);
+    batch.velocity_from(0);
+    batch.velocity_steps(1);
+    batch.options(robust());
+    EXPECT_EQ(batch.options(), robust());
+    batch.exec();
+    const std::vector<std::string> rows = read_lines("robust.csv");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].substr(rows[1].rfind(';')), ";0");
+    EXPECT_NE(rows[1].substr(0, 8), "4000;0;0");  // thrust is not 0
+    EXPECT_EQ(read_lines("written.csv").size(), 2u);
+
+    batch.options(analysis_options());
+    batch.exec();
+    const std::vector<std::string> off = read_lines("robust.csv");
+    EXPECT_EQ(off[1].substr(0, 9), "4000;0;0;");
+    EXPECT_EQ(off[1].substr(off[1].rfind(';')), ";2");
+}
