@@ -98,9 +98,13 @@ sta_res solved(sta_res r, bool extended) {
 // (swirl faster than the blade), the order of Ning's method. The first sign
 // change found is solved with a bracketing root finder (TOMS Algorithm 748,
 // Alefeld, Potra and Shi, from Boost.Math), so the root taken is the
-// smallest inflow angle in (0, 90] degrees: the least induced velocity.
-// Roots where the velocity triangle does not close (W <= 0) are not
-// states of the station and are passed over.
+// smallest inflow angle in (0, 90] degrees: the least induced velocity, the
+// state the iteration reaches from its start near zero induction. Where the
+// polar has no coefficients the residual is unknown; the scan then looks up
+// to the edges of such angles (by bisection) and fails with the polar's code
+// only when the sign change lies beyond them. Roots where the velocity
+// triangle does not close (W <= 0) are not states of the station and are
+// passed over.
 
 const double phi_step = 2.5 * pi / 180;
 const double phi_min = 1e-6;  // phi = 0 itself closes no velocity triangle
@@ -212,7 +216,9 @@ private:
 
 // A station that has no state: thrust and torque 0, the Reynolds number and
 // angle of attack of the state that tells why.
-sta_res unsolved(const inflow_state& st, int code) { return sta_res(0, 0, st.rnr, st.aoa, 0, code); }
+sta_res unsolved(const inflow_state& st, int code) {
+    return sta_res(0, 0, st.rnr, st.aoa, 0, code);
+}
 
 // Solves G between two closed states of opposite sign. A state inside that
 // cannot be had (the polar fails, or W <= 0) ends the station with it.
@@ -317,7 +323,8 @@ sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
     }
     if (any_usable) {
         const bool root_below = first_residual > 0;
-        if (have_below && (root_below || !have_above)) return unsolved(below_first, below_first.code);
+        if (have_below && (root_below || !have_above))
+            return unsolved(below_first, below_first.code);
         if (have_above) return unsolved(above_last, above_last.code);
     }
     if (failed) return unsolved(first_failure, first_failure.code);
@@ -394,7 +401,8 @@ sta_res analysis::solve_station(const polar& pol, const station_input& station,
         // Both updates use the axial factor of this pass; the loss factor
         // (1 without tip loss) divides both momentum terms.
         const double f = options.tip_loss ? loss_factor(station, phi) : 1;
-        b = 0.5 * (b + torque / (4 * pi * rho * radius * radius * radius * v * (1 + a) * omega * f));
+        b = 0.5 *
+            (b + torque / (4 * pi * rho * radius * radius * radius * v * (1 + a) * omega * f));
         a = 0.5 * (a + thrust / (4 * pi * rho * radius * v * v * (1 + a) * f));
         if (std::fabs(a - a_old) < tolerance && std::fabs(b - b_old) < tolerance)
             return solved(sta_res(thrust, torque, rnr, aoa, cl, 0), extended);

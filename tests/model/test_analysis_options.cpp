@@ -36,7 +36,8 @@ polar linear_polar() {
         double re, cl0, slope, cd0;
     } tables[] = {{2e4, 0.25, 0.09, 0.02}, {1e5, 0.3, 0.1, 0.012}, {5e5, 0.35, 0.105, 0.009}};
     for (const auto& t : tables)
-        for (int a = -30; a <= 30; ++a) p.add_data(t.re, a, t.cl0 + t.slope * a, t.cd0 + 4e-4 * a * a);
+        for (int a = -30; a <= 30; ++a)
+            p.add_data(t.re, a, t.cl0 + t.slope * a, t.cd0 + 4e-4 * a * a);
     return p;
 }
 
@@ -111,13 +112,14 @@ TEST(RobustSolver, HoverWithConstantLiftByHand) {
     const double r = 0.2, c = 0.03, cl = 0.6, omega = 3000.0 / 60 * 2 * pi;
     const int blades = 2;
     const double sigma = blades * c / (2 * pi * r), s = sigma * cl / 4;
-    const double cos_phi = (std::sqrt(s * s + 4) - s) / 2, sin_phi = std::sqrt(1 - cos_phi * cos_phi);
+    const double cos_phi = (std::sqrt(s * s + 4) - s) / 2;
+    const double sin_phi = std::sqrt(1 - cos_phi * cos_phi);
     const double w = omega * r / (cos_phi + s);
     const double q = 0.5 * rho * w * w * c;
     const environment hover(0, 3000, rho, mu);
     for (double angle : {10.0, 25.0}) {  // the blade angle moves only the angle of attack
-        const sta_res res =
-            analysis::solve_station(flat_polar(cl, 0), station(r, c, angle, blades), hover, robust());
+        const sta_res res = analysis::solve_station(flat_polar(cl, 0), station(r, c, angle, blades),
+                                                    hover, robust());
         ASSERT_EQ(res.error(), 0);
         EXPECT_NEAR(res.thrust(), blades * q * cl * cos_phi, 1e-9);
         EXPECT_NEAR(res.torque(), r * blades * q * cl * sin_phi, 1e-10);
@@ -174,7 +176,8 @@ TEST(TipLoss, FactorAndTheEndsOfTheBlade) {
     EXPECT_EQ(analysis::loss_factor(station(0.5, 0.03, 20, 2), phi), analysis::loss_floor);
     EXPECT_EQ(analysis::loss_factor(station(0.04, 0.03, 20, 2), phi), analysis::loss_floor);
     EXPECT_EQ(analysis::loss_factor(station(0.6, 0.03, 20, 2), phi), analysis::loss_floor);
-    EXPECT_EQ(analysis::loss_factor(station(0.499999999, 0.03, 20, 2), pi / 2), analysis::loss_floor);
+    EXPECT_EQ(analysis::loss_factor(station(0.499999999, 0.03, 20, 2), pi / 2),
+              analysis::loss_floor);
     station_input no_hub = mid;
     no_hub.hub_radius = 0;
     EXPECT_NEAR(analysis::loss_factor(no_hub, phi), f_tip, 1e-15);
@@ -185,19 +188,21 @@ TEST(TipLoss, FactorAndTheEndsOfTheBlade) {
         analysis_options with_loss = o;
         with_loss.tip_loss = true;
         for (double r : {0.04, 0.5}) {
-            const sta_res end = analysis::solve_station(pol, station(r, 0.03, 15, 2), env, with_loss);
+            const sta_res end =
+                analysis::solve_station(pol, station(r, 0.03, 15, 2), env, with_loss);
             EXPECT_EQ(end.error(), 0);
             EXPECT_EQ(end.thrust(), 0);
             EXPECT_EQ(end.torque(), 0);
         }
         // Near the tip the loss takes load away; at mid blade hardly any.
-        const sta_res near = analysis::solve_station(pol, station(0.48, 0.03, 15, 2), env, o);
-        const sta_res near_lost = analysis::solve_station(pol, station(0.48, 0.03, 15, 2), env, with_loss);
+        const station_input outer = station(0.48, 0.03, 15, 2), middle = station(0.25, 0.03, 15, 2);
+        const sta_res near = analysis::solve_station(pol, outer, env, o);
+        const sta_res near_lost = analysis::solve_station(pol, outer, env, with_loss);
         ASSERT_EQ(near.error(), 0);
         ASSERT_EQ(near_lost.error(), 0);
         EXPECT_LT(near_lost.thrust(), 0.9 * near.thrust());
-        const sta_res inner = analysis::solve_station(pol, station(0.25, 0.03, 15, 2), env, o);
-        const sta_res inner_lost = analysis::solve_station(pol, station(0.25, 0.03, 15, 2), env, with_loss);
+        const sta_res inner = analysis::solve_station(pol, middle, env, o);
+        const sta_res inner_lost = analysis::solve_station(pol, middle, env, with_loss);
         EXPECT_LT(inner_lost.thrust(), inner.thrust());
         EXPECT_GT(inner_lost.thrust(), 0.98 * inner.thrust());
     }
@@ -273,7 +278,8 @@ TEST(BatchOptions, ReachEveryAnalysis) {
     write_file("f.pol", text);
     write_file("f.dat", "f\n1 0\n0 0\n1 0\n");
     write_file("f.af", "f\nf.dat\nf.pol\n");
-    write_file("p.prop", "p\n2\n0.5\n2\n\n0.1\n0.03\n20\n0\n0\nf.af\n\n0.2\n0.03\n12\n0\n0\nf.af\n");
+    write_file("p.prop",
+               "p\n2\n0.5\n2\n\n0.1\n0.03\n20\n0\n0\nf.af\n\n0.2\n0.03\n12\n0\n0\nf.af\n");
     write_file("e.env", "1.225\n1.7894e-05\n4000\n0\n");
     batch_analysis batch;
     batch.add_job("p.prop", "e.env", "robust.csv", 4000, 1, 4000, 0, 1, 0);

@@ -95,7 +95,8 @@ int run_points(int argc, char** argv) {
                     t.adv_ratio(), t.ct(), t.cp(), t.eff(), t.errors(), t.extended());
         if (!stations) continue;
         prop.rewind();
-        for (sta.rewind(); !sta.at_end() && !prop.at_end(); sta.next_station(), prop.next_station()) {
+        for (sta.rewind(); !sta.at_end() && !prop.at_end();
+             sta.next_station(), prop.next_station()) {
             const sta_res& s = sta.station();
             std::printf("station %.6g %.6g %.6g %.6g %.6g %.6g %d %d\n", prop.station_radius(),
                         s.thrust(), s.torque(), s.rnr(), s.aoa(), s.cl(), s.error(),
