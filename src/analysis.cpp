@@ -106,6 +106,10 @@ sta_res solved(sta_res r, bool extended) {
 // triangle does not close (W <= 0) are not states of the station and are
 // passed over.
 
+// The station error code of a station without a state (the iteration's
+// "too many iterations"): no root, or none that the velocity triangle closes.
+const int no_state = 3;
+
 const double phi_step = 2.5 * pi / 180;
 const double phi_min = 1e-6;  // phi = 0 itself closes no velocity triangle
 
@@ -239,7 +243,7 @@ sta_res solve_bracket(inflow_residual& g, const inflow_state& x, const inflow_st
         if (root.code != 0 || !root.closed) throw root;
         return g.result(root);
     } catch (const inflow_state& st) {
-        return unsolved(st, st.code != 0 ? st.code : 3);
+        return unsolved(st, st.code != 0 ? st.code : no_state);
     }
 }
 
@@ -273,7 +277,7 @@ sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
     // unknown: a root is looked for up to the edges of such gaps. Without a
     // root the station fails with the polar's failure next to the usable
     // states of the first range, on the side the residual points to (G grows
-    // with phi through a root); else with the first failure; else with 3.
+    // with phi through a root); else with the first failure; else no_state.
     inflow_state below_first, above_last, first_failure, last_usable;
     bool have_below = false, have_above = false, failed = false, any_usable = false;
     double first_residual = 0;
@@ -328,7 +332,7 @@ sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
         if (have_above) return unsolved(above_last, above_last.code);
     }
     if (failed) return unsolved(first_failure, first_failure.code);
-    return unsolved(last_usable, 3);
+    return unsolved(last_usable, no_state);
 }
 
 // What every station of the propeller shares: blades, tip radius, hub radius

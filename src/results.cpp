@@ -16,9 +16,7 @@ sta_res::sta_res(double thrust, double torque, double rnr, double aoa, double cl
 
 int station_results::add_sta_res(double thrust, double torque, double rnr, double aoa, double cl,
                                  int error) {
-    if (list_.size() >= list_.max_size()) return 1;
-    list_.emplace_back(thrust, torque, rnr, aoa, cl, error);
-    return 0;
+    return add_sta_res(sta_res(thrust, torque, rnr, aoa, cl, error));
 }
 
 int station_results::add_sta_res(const sta_res& r) {
@@ -56,9 +54,7 @@ results::results() { list_.emplace_back(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); }
 
 int results::add_data(double rpm, double velocity, double thrust, double torque, double power,
                       double adv_ratio, double eff, double ct, double cp, int errors) {
-    if (list_.size() >= list_.max_size()) return 1;
-    list_.emplace_back(rpm, velocity, thrust, torque, power, adv_ratio, eff, ct, cp, errors);
-    return 0;
+    return add_data(tot_res(rpm, velocity, thrust, torque, power, adv_ratio, eff, ct, cp, errors));
 }
 
 int results::add_data(const tot_res& r) {
