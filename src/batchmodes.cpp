@@ -2,6 +2,7 @@
 // cursor, the batch files (.ba, .bp) and the execution of every job.
 #include "batchmodes.h"
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "propeller.h"
 #include "results.h"
 #include "textio.h"
+#include "xfoil.h"
 
 namespace {
 
@@ -132,17 +134,38 @@ struct analysis_workspace {
     results res;
 };
 
+// How one operating point of an analysis job ended.
+enum class point_result { computed, no_propeller, no_environment };
+
 // One operating point of an analysis job: propeller and environment loaded
 // from their files, rpm and velocity from the grid, one row appended to the
 // results. A point whose files do not load is skipped.
-void analyse_point(const job_analysis& job, int i, int j, analysis_workspace& w) {
-    if (w.prop.load(job.prop_file) != 0) return;
-    if (w.env.load(job.env_file) != 0) return;
+point_result analyse_point(const job_analysis& job, int i, int j, analysis_workspace& w) {
+    if (w.prop.load(job.prop_file) != 0) return point_result::no_propeller;
+    if (w.env.load(job.env_file) != 0) return point_result::no_environment;
     w.env.rpm(grid_value(job.rpm_from, job.rpm_to, job.rpm_steps, i));
     w.env.velocity(grid_value(job.velocity_from, job.velocity_to, job.velocity_steps, j));
     w.solver.bet(w.prop, w.env, w.sta);
     w.solver.sum_up(w.prop, w.env, w.sta, w.res);
+    return point_result::computed;
 }
+
+// The report entry of a job before it runs.
+job_report report_entry(int nr, const char* file_kind, const std::string& file) {
+    job_report entry;
+    entry.job = nr;
+    entry.file_kind = file_kind;
+    entry.file = file;
+    return entry;
+}
+
+// "n of m <unit>"
+std::string n_of_m(long long n, long long m, const char* unit) {
+    return std::to_string(n) + " of " + std::to_string(m) + " " + unit;
+}
+
+// Whether the run has been asked to stop.
+bool cancelled(const cancel_flag* cancel) { return cancel != nullptr && cancel->load(); }
 
 // A point number or count as the progress report takes it: a grid of more
 // than INT_MAX points reports INT_MAX for the points past that.
@@ -197,28 +220,64 @@ int batch_analysis::clear() {
     return 0;
 }
 
-int batch_analysis::exec(const batch_progress& progress) {
+int batch_analysis::exec(const batch_progress& progress, const cancel_flag* cancel) {
     analysis_workspace w;
     w.solver.options(options_);
     w.sta.clear();
+    report_ = batch_report();
     const int count = jobs();
     for (cursor_ = 0; cursor_ < jobs_.size(); ++cursor_) {
         const job_analysis& job = jobs_[cursor_];
+        job_report entry = report_entry(nr_of_job(), "results file", job.save_to);
         w.res.clear();
         const long long points = job.rpm_steps > 0 && job.velocity_steps > 0
                                      ? static_cast<long long>(job.rpm_steps) * job.velocity_steps
                                      : 0;
-        for (int i = 0; i < job.rpm_steps; ++i) {
+        long long done = 0, computed = 0, no_propeller = 0, no_environment = 0;
+        for (int i = 0; i < job.rpm_steps && !report_.cancelled; ++i) {
             for (int j = 0; j < job.velocity_steps; ++j) {
+                if (cancelled(cancel)) {
+                    report_.cancelled = true;
+                    break;
+                }
                 const long long point = static_cast<long long>(i) * job.velocity_steps + j + 1;
                 if (progress)
                     progress(nr_of_job(), count, progress_count(point), progress_count(points));
-                analyse_point(job, i, j, w);
+                switch (analyse_point(job, i, j, w)) {
+                case point_result::computed:
+                    ++computed;
+                    break;
+                case point_result::no_propeller:
+                    ++no_propeller;
+                    break;
+                case point_result::no_environment:
+                    ++no_environment;
+                    break;
+                }
+                ++done;
             }
         }
-        w.res.save_csv(job.save_to);
+        if (report_.cancelled && done == 0) {  // not started: its file stays as it was
+            report_.jobs.push_back(entry);
+            continue;
+        }
+        entry.computed = n_of_m(computed, points, "points");
+        if (no_propeller > 0)
+            entry.problems.push_back("the propeller file \"" + job.prop_file +
+                                     "\" could not be loaded: " +
+                                     std::to_string(no_propeller) + " points skipped");
+        if (no_environment > 0)
+            entry.problems.push_back("the environment file \"" + job.env_file +
+                                     "\" could not be loaded: " +
+                                     std::to_string(no_environment) + " points skipped");
+        entry.state = report_.cancelled    ? job_state::cancelled
+                      : computed < points ? job_state::failed
+                                          : job_state::done;
+        entry.file_result =
+            w.res.save_csv(job.save_to) == 0 ? file_state::written : file_state::failed;
+        report_.jobs.push_back(entry);
     }
-    return 0;
+    return report_.clean() ? batch_complete : batch_incomplete;
 }
 
 int batch_analysis::save(const std::string& filename) {
@@ -279,23 +338,61 @@ int batch_polar::clear() {
     return 0;
 }
 
-int batch_polar::exec(const batch_progress& progress) {
+// The XFOIL runs of all jobs go to one pool; each job's polar is written as
+// soon as it is complete, in job order, so that of two jobs naming the same
+// file the later one's polar stays.
+int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel) {
+    report_ = batch_report();
     const int count = jobs();
-    for (cursor_ = 0; cursor_ < jobs_.size(); ++cursor_) {
-        const job_polar& job = jobs_[cursor_];
-        const int nr = nr_of_job();
-        polar_progress step_progress;
-        if (progress)
-            step_progress = [&progress, nr, count](int step, int steps) {
-                progress(nr, count, step, steps);
-            };
-        polar pol;
-        pol.create(job.coordinates_file, job.panels, job.le_te, job.ncrit, job.iterations,
-                   job.rnr_from, job.rnr_steps, job.rnr_to, job.aoa_from, job.aoa_to_pos,
-                   job.aoa_to_neg, job.aoa_inc, step_progress);
-        pol.save(job.save_to);
+    std::vector<polar_request> requests;
+    std::vector<polar> polars(jobs_.size());
+    std::vector<polar*> targets;
+    for (std::size_t n = 0; n < jobs_.size(); ++n) {
+        const job_polar& j = jobs_[n];
+        requests.push_back({j.coordinates_file, j.panels, j.le_te, j.ncrit, j.iterations,
+                            j.rnr_from, j.rnr_steps, j.rnr_to, j.aoa_from, j.aoa_to_pos,
+                            j.aoa_to_neg, j.aoa_inc});
+        targets.push_back(&polars[n]);
+        report_.jobs.push_back(report_entry(static_cast<int>(n) + 1, "polar file", j.save_to));
     }
-    return 0;
+    const polar_step step = [&](std::size_t job, int k, int steps) {
+        if (progress) progress(static_cast<int>(job) + 1, count, k, steps);
+    };
+    const polar_finished finished = [&](std::size_t n, const polar_outcome& outcome) {
+        job_report& entry = report_.jobs[n];
+        if (outcome.state == polar_state::not_run) return;
+        std::size_t points = 0;
+        for (const auto& table : polars[n].tables()) points += table.second.entries().size();
+        entry.computed = n_of_m(outcome.steps_done, std::max(requests[n].rnr_steps, 0),
+                                "Reynolds numbers") +
+                         ", " + std::to_string(points) + " points";
+        switch (outcome.state) {
+        case polar_state::done:
+            entry.state = job_state::done;
+            entry.file_result = polars[n].save(jobs_[n].save_to) == 0 ? file_state::written
+                                                                      : file_state::failed;
+            break;
+        case polar_state::failed:
+            entry.state = job_state::failed;
+            entry.problems.push_back(outcome.failure);
+            if (!outcome.xfoil_output.empty()) {
+                entry.problems.push_back("XFOIL's last lines:");
+                for (const std::string& line : outcome.xfoil_output)
+                    entry.problems.push_back("  " + line);
+            }
+            break;
+        case polar_state::cancelled:
+            entry.state = job_state::cancelled;
+            report_.cancelled = true;
+            break;
+        case polar_state::not_run:
+            break;
+        }
+    };
+    const xfoil_options options{workers_, timeout_, cancel};
+    report_.stopped = generate_polars(requests, targets, options, step, finished);
+    cursor_ = jobs_.size();
+    return report_.clean() ? batch_complete : batch_incomplete;
 }
 
 int batch_polar::save(const std::string& filename) {

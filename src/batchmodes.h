@@ -9,11 +9,16 @@
 #include <vector>
 
 #include "analysis.h"
+#include "batchreport.h"
+#include "parallel.h"
 
 // Reports a running batch: job (1-based) of jobs, and step (1-based) of steps
 // inside the job (operating points of an analysis job, Reynolds numbers of a
 // polar job).
 using batch_progress = std::function<void(int job, int jobs, int step, int steps)>;
+
+// What exec returns: every job done and written, or not (the report says why).
+enum batch_result { batch_complete = 0, batch_incomplete = 1 };
 
 // The k-th of `steps` values from `from` to `to`, both ends included; `from`
 // alone when steps is less than 2.
@@ -70,7 +75,11 @@ public:
     int delete_job();
     int clear();
 
-    int exec(const batch_progress& progress = batch_progress());
+    // Runs every job; once *cancel is true, stops after the point in progress
+    // and writes the rows computed so far. Returns a batch_result; report()
+    // then tells job by job what happened.
+    int exec(const batch_progress& progress = batch_progress(), const cancel_flag* cancel = nullptr);
+    const batch_report& report() const { return report_; }
     int save(const std::string& filename);
     int load(const std::string& filename);
 
@@ -86,6 +95,7 @@ private:
     std::vector<job_analysis> jobs_;
     std::size_t cursor_ = 0;
     analysis_options options_;
+    batch_report report_;
 };
 
 struct job_polar {
@@ -153,7 +163,19 @@ public:
     int delete_job();
     int clear();
 
-    int exec(const batch_progress& progress = batch_progress());
+    // Runs XFOIL for every job, the runs of all jobs on `workers` workers,
+    // and writes the polar of every job that completed; a failed or cancelled
+    // job writes nothing. Once *cancel is true, runs in progress are killed.
+    // Returns a batch_result; report() then tells job by job what happened.
+    int exec(const batch_progress& progress = batch_progress(), const cancel_flag* cancel = nullptr);
+    const batch_report& report() const { return report_; }
+    // XFOIL runs at a time; 0 or less: one per core.
+    int workers() const { return workers_; }
+    int workers(int n) { workers_ = n; return 0; }
+    // The time limit of one XFOIL run in seconds; 0 or less: the default
+    // (TWIRLO_XFOIL_TIMEOUT, else 120).
+    double timeout() const { return timeout_; }
+    int timeout(double seconds) { timeout_ = seconds; return 0; }
     int save(const std::string& filename);
     int load(const std::string& filename);
 
@@ -163,6 +185,9 @@ private:
 
     std::vector<job_polar> jobs_;
     std::size_t cursor_ = 0;
+    int workers_ = 0;
+    double timeout_ = 0;
+    batch_report report_;
 };
 
 #endif

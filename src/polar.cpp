@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
 #include <vector>
 
-#include "process.h"
 #include "textio.h"
 
 // ---------------------------------------------------------------------------
@@ -215,130 +213,5 @@ int polar::load(const std::string& filename) {
     }
     source_ = std::move(text);
     from_source_ = true;
-    return 0;
-}
-
-// polar::create (the XFOIL driver) follows below.
-
-// ---- Polar generation with XFOIL ----------------------------------------
-// Each Reynolds number is run as two XFOIL sweeps, upward from the start
-// angle and downward from one increment below it. The two runs are
-// independent, so both are started at once; their output files are read
-// afterwards, upward sweep first, so that a duplicate angle keeps the upward
-// value.
-
-namespace {
-
-const char* const xfoil_program = "xfoil";
-const int xfoil_heading_lines = 12;
-const std::size_t xfoil_min_data_length = 62;
-const std::size_t xfoil_question_mark_span = 63;
-
-// What both scripts of one Reynolds number share.
-struct xfoil_case {
-    std::string coordinates_file;
-    int panels;
-    double le_te;
-    double ncrit;
-    int iterations;
-    double reynolds;
-};
-
-// One sweep direction: its script, its output file and its angles.
-struct xfoil_sweep {
-    const char* script;
-    const char* output;
-    double from;
-    double to;
-    double inc;
-};
-
-double step_reynolds(double from, double to, int steps, int k) {
-    if (steps < 2) return from;
-    return from + ((to - from) * k) / (steps - 1);
-}
-
-// One command or answer per line; numbers are written without the stream
-// (no locale grouping or decimal comma).
-bool write_script(const xfoil_case& c, const xfoil_sweep& s) {
-    std::ofstream out(s.script);
-    if (!out) return false;
-    out << "load " << c.coordinates_file << '\n';
-    if (c.panels != 0) {
-        out << "ppar\n"
-            << "n " << std::to_string(c.panels) << '\n'
-            << "t " << fmt_g(c.le_te) << '\n'
-            << "\n\n";
-    }
-    out << "oper\n"
-        << "vpar\n"
-        << "n " << fmt_g(c.ncrit) << '\n'
-        << '\n'
-        << "iter\n"
-        << std::to_string(c.iterations) << '\n'
-        << "v " << fmt_g(c.reynolds) << '\n'
-        << "pacc\n"
-        << s.output << '\n'
-        << '\n'
-        << "as " << fmt_g(s.from) << ' ' << fmt_g(s.to) << ' ' << fmt_g(s.inc) << '\n'
-        << '\n'
-        << "quit\n";
-    return true;
-}
-
-// XFOIL marks unconverged or overflowing values with "?"; such lines and
-// short lines are no data.
-bool is_data_line(const std::string& line) {
-    if (line.size() < xfoil_min_data_length) return false;
-    std::size_t span = std::min(line.size(), xfoil_question_mark_span);
-    return line.find('?') >= span;
-}
-
-bool read_output(polar& target, double reynolds, const char* output) {
-    std::ifstream in(output);
-    if (!in) return false;
-    std::string line;
-    for (int i = 0; i < xfoil_heading_lines && read_line(in, line); ++i) {
-    }
-    while (read_line(in, line)) {
-        if (!is_data_line(line)) continue;
-        const char* p = line.c_str();
-        double aoa = 0, cl = 0, cd = 0;
-        scan_double(p, aoa);
-        scan_double(p, cl);
-        scan_double(p, cd);
-        target.add_data(reynolds, aoa, cl, cd);
-    }
-    return true;
-}
-
-}  // namespace
-
-int polar::create(const std::string& coordinates_file, int panels, double le_te, double ncrit,
-                  int iterations, double rnr_from, int rnr_steps, double rnr_to, double aoa_from,
-                  double aoa_to_pos, double aoa_to_neg, double aoa_inc,
-                  const polar_progress& progress) {
-    const xfoil_sweep sweeps[2] = {
-        {"xfoil_pos.xfb", "polars_pos.tmp", aoa_from, aoa_to_pos, aoa_inc},
-        {"xfoil_neg.xfb", "polars_neg.tmp", aoa_from - aoa_inc, -aoa_to_neg, aoa_inc}};
-    for (int k = 0; k < rnr_steps; ++k) {
-        if (progress) progress(k + 1, rnr_steps);
-        const xfoil_case c{coordinates_file, panels, le_te, ncrit, iterations,
-                           step_reynolds(rnr_from, rnr_to, rnr_steps, k)};
-        for (const xfoil_sweep& s : sweeps) {
-            std::error_code ec;
-            std::filesystem::remove(s.output, ec);
-        }
-        for (const xfoil_sweep& s : sweeps) {
-            if (!write_script(c, s)) return 1;
-        }
-        {
-            child_process runs[2];
-            for (int i = 0; i < 2; ++i) runs[i].start(xfoil_program, sweeps[i].script);
-        }  // both runs end here
-        for (const xfoil_sweep& s : sweeps) {
-            if (!read_output(*this, c.reynolds, s.output)) return 1;
-        }
-    }
     return 0;
 }

@@ -106,6 +106,8 @@ private:
 // Reports the Reynolds number step (1-based) of a running polar generation.
 using polar_progress = std::function<void(int step, int steps)>;
 
+struct xfoil_options;
+
 class polar {
 public:
     polar() = default;
@@ -118,11 +120,14 @@ public:
     int save(const std::string& filename);
     int load(const std::string& filename);
 
-    // Runs XFOIL for every Reynolds number step and adds what it delivers.
+    // Runs XFOIL for every Reynolds number step and adds what it delivers
+    // (src/xfoil.h; options: workers, time limit, cancel). Returns 0 when
+    // every step was added, 1 otherwise.
     int create(const std::string& coordinates_file, int panels, double le_te, double ncrit,
                int iterations, double rnr_from, int rnr_steps, double rnr_to, double aoa_from,
                double aoa_to_pos, double aoa_to_neg, double aoa_inc,
-               const polar_progress& progress = polar_progress());
+               const polar_progress& progress = polar_progress(),
+               const xfoil_options* options = nullptr);
 
     const sorted_table<data_rnr>& tables() const { return tables_; }
 

@@ -1,7 +1,9 @@
-// Polar generation with XFOIL: the command scripts, the Reynolds number grid,
-// the reading of XFOIL's output files, failures, and one run of the real XFOIL.
+// Polar generation with XFOIL: the command scripts and the scratch folder
+// they run in, the Reynolds number grid, the reading of XFOIL's output files,
+// failures and the time limit, and runs of the real XFOIL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,16 +11,21 @@
 #include <vector>
 
 #include "polar.h"
+#include "process.h"
 #include "test_support.h"
+#include "xfoil.h"
+#include "xserver.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Scratch directory with the stand-in first on PATH.
+// Scratch directory with the stand-in alone on PATH and a coordinates file
+// "foil.dat".
 struct standin_env {
     scratch_dir dir;
-    path_override path{install_xfoil_standin() + ":" + std::getenv("PATH")};
+    standin_only standin;
+    standin_env() { write_file("foil.dat", "foil\n1 0\n0 0\n1 0\n"); }
 };
 
 const std::vector<std::string> heading(12, " heading");
@@ -53,12 +60,15 @@ std::vector<std::pair<double, double>> cl_table(const polar& p, double re) {
     return out;
 }
 
-int run_default(polar& p, int panels, int steps) {
-    return p.create("not set", panels, 1, 9, 100, 1000, steps, 101000, 0, 25, 15, 1);
+int run_default(polar& p, int panels, int steps, const xfoil_options* options = nullptr) {
+    return p.create("foil.dat", panels, 1, 9, 100, 1000, steps, 101000, 0, 25, 15, 1, {}, options);
 }
 
 }  // namespace
 
+// XFOIL gets the scripts on its standard input in a scratch folder of its own,
+// which holds a copy of the coordinates file under a short name; the folder
+// is gone afterwards and nothing is written to the working directory.
 TEST(XfoilScripts, LinesWithAndWithoutPaneling) {
     standin_env env;
     write_fixture("polars_pos.tmp", {});
@@ -67,25 +77,40 @@ TEST(XfoilScripts, LinesWithAndWithoutPaneling) {
     ASSERT_EQ(0, run_default(p, 100, 1));
     const std::vector<std::string> tail_pos = {
         "oper", "vpar", "n 9", "", "iter", "100", "v 1000", "pacc", "polars_pos.tmp", "", "as 0 25 1", "", "quit"};
-    std::vector<std::string> pos = {"load not set", "ppar", "n 100", "t 1", "", ""};
+    std::vector<std::string> pos = {"load coordinates.dat", "ppar", "n 100", "t 1", "", ""};
     pos.insert(pos.end(), tail_pos.begin(), tail_pos.end());
-    EXPECT_EQ(pos, read_lines("xfoil_pos.xfb"));
+    EXPECT_EQ(pos, read_lines("polars_pos.tmp.script"));
     std::vector<std::string> neg = pos;
     neg[14] = "polars_neg.tmp";
     neg[16] = "as -1 -15 1";
-    EXPECT_EQ(neg, read_lines("xfoil_neg.xfb"));
-    // XFOIL got the scripts on its standard input.
-    EXPECT_EQ(read_file("xfoil_pos.xfb"), read_file("polars_pos.tmp.script"));
-    EXPECT_EQ(read_file("xfoil_neg.xfb"), read_file("polars_neg.tmp.script"));
+    EXPECT_EQ(neg, read_lines("polars_neg.tmp.script"));
+    for (const char* sweep : {"pos", "neg"}) {
+        SCOPED_TRACE(sweep);
+        const std::string out = std::string("polars_") + sweep + ".tmp";
+        EXPECT_EQ(read_file("foil.dat"), read_file(out + ".coordinates"));
+        const std::vector<std::string> where = read_lines(out + ".where");
+        ASSERT_FALSE(where.empty());
+        EXPECT_NE(fs::current_path().string(), where[0]);
+        EXPECT_EQ(fs::temp_directory_path(), fs::path(where[0]).parent_path());
+        EXPECT_FALSE(fs::exists(where[0]));  // removed afterwards
+        const std::vector<std::string> names(where.begin() + 1, where.end());
+        EXPECT_EQ((std::vector<std::string>{"coordinates.dat", "xfoil.log",
+                                            std::string("xfoil_") + sweep + ".xfb"}),
+                  names);
+    }
+    EXPECT_FALSE(file_exists("xfoil_pos.xfb"));
+    EXPECT_FALSE(file_exists("polars_pos.tmp"));
 
-    // No paneling; numbers in %g form, the file name as given.
+    // No paneling; numbers in %g form.
+    write_file("my foil.dat", "mine\n1 0\n0 0\n1 0\n");
     ASSERT_EQ(0, p.create("my foil.dat", 0, 0.5, 4.5, 20, 1e6, 1, 0, 2.5, 12.25, 1234567, 0.25));
-    EXPECT_EQ((std::vector<std::string>{"load my foil.dat", "oper", "vpar", "n 4.5", "", "iter", "20",
+    EXPECT_EQ((std::vector<std::string>{"load coordinates.dat", "oper", "vpar", "n 4.5", "", "iter", "20",
                                         "v 1e+06", "pacc", "polars_neg.tmp", "", "as 2.25 -1.23457e+06 0.25",
                                         "", "quit"}),
-              read_lines("xfoil_neg.xfb"));
-    EXPECT_EQ(14u, read_lines("xfoil_pos.xfb").size());
-    EXPECT_EQ("as 2.5 12.25 0.25", read_lines("xfoil_pos.xfb")[11]);
+              read_lines("polars_neg.tmp.script"));
+    EXPECT_EQ(read_file("my foil.dat"), read_file("polars_neg.tmp.coordinates"));
+    EXPECT_EQ(14u, read_lines("polars_pos.tmp.script").size());
+    EXPECT_EQ("as 2.5 12.25 0.25", read_lines("polars_pos.tmp.script")[11]);
 }
 
 TEST(XfoilSteps, ReynoldsGridAndProgress) {
@@ -107,7 +132,7 @@ TEST(XfoilSteps, ReynoldsGridAndProgress) {
         write_fixture("polars_neg.tmp", {});
         polar p;
         std::vector<std::pair<int, int>> calls;
-        EXPECT_EQ(0, p.create("a.dat", 0, 1, 9, 100, 1000, c.steps, 101000, 0, 25, 15, 1,
+        EXPECT_EQ(0, p.create("foil.dat", 0, 1, 9, 100, 1000, c.steps, 101000, 0, 25, 15, 1,
                               [&](int step, int steps) { calls.emplace_back(step, steps); }));
         std::vector<std::string> expected_log;
         for (const std::string& re : c.expected) {
@@ -115,16 +140,15 @@ TEST(XfoilSteps, ReynoldsGridAndProgress) {
             expected_log.push_back("polars_neg.tmp " + re);
         }
         std::vector<std::string> log = read_lines("runs.log");
-        for (std::size_t i = 0; i + 1 < log.size(); i += 2)  // the two runs of a step may log in either order
-            if (log[i] < log[i + 1]) std::swap(log[i], log[i + 1]);
+        std::sort(log.begin(), log.end());  // runs on a pool log in any order
+        std::sort(expected_log.begin(), expected_log.end());
         EXPECT_EQ(expected_log, log);
         EXPECT_EQ(c.expected.size(), p.tables().size());
         EXPECT_EQ(c.expected.size(), calls.size());
         for (std::size_t i = 0; i < calls.size(); ++i)
             EXPECT_EQ(std::make_pair(int(i) + 1, c.steps), calls[i]);
-        if (c.expected.empty()) {  // nothing run, nothing written
-            EXPECT_FALSE(file_exists("xfoil_pos.xfb"));
-            EXPECT_FALSE(file_exists("xfoil_neg.xfb"));
+        if (c.expected.empty()) {
+            EXPECT_FALSE(file_exists("runs.log"));  // nothing run
         }
     }
 }
@@ -135,7 +159,9 @@ TEST(XfoilSteps, BothSweepsRunAtOnce) {
     write_fixture("polars_pos.tmp", {});
     write_fixture("polars_neg.tmp", {});
     polar p;
-    EXPECT_EQ(0, run_default(p, 0, 1));
+    xfoil_options two;
+    two.workers = 2;
+    EXPECT_EQ(0, run_default(p, 0, 1, &two));
 }
 
 TEST(XfoilOutput, ReadingRules) {
@@ -170,48 +196,158 @@ TEST(XfoilOutput, HeadingOnlyAddsNothing) {
     EXPECT_TRUE(p.tables().empty());
 }
 
+// No downward output: the first step's upward points stay and the later
+// steps add nothing, whether the runs go one after another or on a pool
+// (where later runs may have started already).
 TEST(XfoilFailures, MissingOutputStopsAndKeepsEarlierPoints) {
+    for (int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        standin_env env;
+        write_fixture("polars_pos.tmp", {data_line("  1.000   0.1000   0.01000", 70)});
+        polar p;
+        xfoil_options options;
+        options.workers = workers;
+        EXPECT_EQ(1, run_default(p, 100, 3, &options));
+        if (workers == 1) {
+            EXPECT_EQ(2u, read_lines("runs.log").size());
+        }
+        ASSERT_EQ(1u, p.tables().size());
+        EXPECT_EQ(1000, p.tables().begin()->first);
+        EXPECT_EQ(1u, p.tables().begin()->second.entries().size());
+    }
+}
+
+// Runs that fail, each with the reason and XFOIL's last lines; the working
+// directory's stale output is never read, and the polar keeps what it held.
+TEST(XfoilFailures, ReasonsAndLastLines) {
+    const struct {
+        const char* name;
+        const char* variable;  // set to "all" for the run
+        const char* coordinates;
+        const char* reason;
+        const char* last_line;  // "" when XFOIL did not run
+    } cases[] = {
+        {"no output", nullptr, "foil\n1 0\n0 0\n1 0\n", "XFOIL wrote no output", " c> quit"},
+        {"load fails", nullptr, "", "XFOIL could not load the coordinates", " *** LOAD NOT COMPLETED ***"},
+        {"crash", "XFOIL_STANDIN_CRASH", "foil\n", "XFOIL crashed (SIGABRT)", " crashing at Reynolds number 1000"},
+        {"time limit", "XFOIL_STANDIN_HANG", "foil\n", "XFOIL did not finish within 1 s and was stopped",
+         " hanging at Reynolds number 1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin_env env;
+        env_override mode(c.variable ? c.variable : "XFOIL_STANDIN_NONE", "all");
+        write_file("foil.dat", c.coordinates);
+        write_file("polars_pos.tmp", lines_text(heading) + data_line("  1.000   0.1000   0.01000", 70) + "\n");
+        polar p;
+        p.add_data(5000, 1, 0.5, 0.05);
+        xfoil_options options;
+        options.workers = 1;
+        options.timeout = 1;
+        std::vector<polar_outcome> outcomes;
+        EXPECT_EQ("", generate_polars({polar_request{"foil.dat", 100, 1, 9, 100, 1000, 2, 2000, 0, 5, 5, 1}}, {&p},
+                                      options, {}, [&](std::size_t, const polar_outcome& o) { outcomes.push_back(o); }));
+        ASSERT_EQ(1u, outcomes.size());
+        EXPECT_EQ(polar_state::failed, outcomes[0].state);
+        EXPECT_EQ(0, outcomes[0].steps_done);
+        EXPECT_EQ(std::string("Reynolds number 1000 (1 of 2), upward sweep: ") + c.reason, outcomes[0].failure);
+        ASSERT_FALSE(outcomes[0].xfoil_output.empty());
+        EXPECT_EQ(c.last_line, outcomes[0].xfoil_output.back());
+        ASSERT_EQ(1u, p.tables().size());
+        EXPECT_EQ(5000, p.tables().begin()->first);
+        EXPECT_EQ(1u, read_lines("runs.log").size());  // one run alone: nothing more started
+    }
+}
+
+// A run that does not end is killed at the time limit with everything it
+// started (its process group).
+TEST(XfoilFailures, TimeLimitKillsTheRunAndItsHelpers) {
     standin_env env;
-    write_fixture("polars_pos.tmp", {data_line("  1.000   0.1000   0.01000", 70)});
-    // No downward output: the first step's upward points stay, nothing more runs.
+    env_override hang("XFOIL_STANDIN_HANG", "1000");
+    env_override limit("TWIRLO_XFOIL_TIMEOUT", "1");
     polar p;
-    EXPECT_EQ(1, run_default(p, 100, 3));
-    EXPECT_EQ(1u, read_lines("runs.log").size() / 2);
-    ASSERT_EQ(1u, p.tables().size());
-    EXPECT_EQ(1000, p.tables().begin()->first);
+    xfoil_options two;
+    two.workers = 2;
+    EXPECT_EQ(1, run_default(p, 100, 1, &two));
+    const std::vector<std::string> pids = read_lines("hung.pids");
+    ASSERT_EQ(4u, pids.size());  // both sweeps hung, each with a helper
+    for (const std::string& pid : pids) EXPECT_FALSE(process_alive(std::stoi(pid))) << pid;
+}
+
+TEST(XfoilFailures, CoordinatesOrScratchFolderMissing) {
+    standin_env env;
+    polar p;
+    const polar_request missing{"missing.dat", 100, 1, 9, 100, 1000, 2, 2000, 0, 5, 5, 1};
+    std::string failure;
+    generate_polars({missing}, {&p}, {}, {},
+                    [&](std::size_t, const polar_outcome& o) { failure = o.failure; });
+    EXPECT_EQ("the coordinates file \"missing.dat\" cannot be read", failure);
+    {
+        env_override tmp("TMPDIR", (fs::current_path() / "no such dir").c_str());
+        EXPECT_EQ(1, run_default(p, 100, 2));
+    }
+    EXPECT_FALSE(file_exists("runs.log"));
+    EXPECT_TRUE(p.tables().empty());
 }
 
 TEST(XfoilFailures, XfoilMissing) {
     scratch_dir dir;
     fs::create_directory("empty");
     path_override path(fs::absolute("empty").string());
-    // Stale output of an earlier run must not be read in place of a new one.
+    write_file("foil.dat", "foil\n1 0\n0 0\n1 0\n");
+    // Stale output in the working directory is never read.
     write_file("polars_pos.tmp", lines_text(heading) + data_line("  1.000   0.1000   0.01000", 70) + "\n");
     write_file("polars_neg.tmp", lines_text(heading));
     polar p;
     p.add_data(5000, 1, 0.5, 0.05);
     EXPECT_EQ(1, run_default(p, 100, 2));
-    EXPECT_FALSE(file_exists("polars_pos.tmp"));
     ASSERT_EQ(1u, p.tables().size());
     EXPECT_EQ(5000, p.tables().begin()->first);
 }
 
-TEST(XfoilFailures, ScriptCannotBeWritten) {
-    standin_env env;
-    fs::create_directory("xfoil_neg.xfb");  // a directory cannot be opened as a file
-    polar p;
-    EXPECT_EQ(1, run_default(p, 100, 2));
-    EXPECT_FALSE(file_exists("runs.log"));
-    EXPECT_TRUE(p.tables().empty());
+TEST(XfoilTimeout, DefaultAndEnvironment) {
+    const struct {
+        const char* value;
+        double seconds;
+    } cases[] = {{nullptr, 120}, {"2", 2}, {"0.5", 0.5}, {"abc", 120}, {"0", 120}, {"-3", 120}};
+    for (const auto& c : cases) {
+        env_override limit("TWIRLO_XFOIL_TIMEOUT", c.value);
+        EXPECT_EQ(c.seconds, xfoil_default_timeout()) << (c.value ? c.value : "unset");
+    }
 }
 
-// The real XFOIL; it draws into a window and so needs an X display.
-TEST(XfoilReal, Naca0012) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "XFOIL needs an X display (run under xvfb-run)";
-    scratch_dir dir;
-    fs::copy_file(source_dir() + "/data/airfoils/coordinates/naca0012.dat", "naca0012.dat");
+// Without Xvfb on PATH and without DISPLAY nothing runs.
+TEST(XfoilDisplay, NoneMeansNoRun) {
+    standin_env env;
+    env_override no_display("DISPLAY", nullptr);
     polar p;
-    ASSERT_EQ(0, p.create("naca0012.dat", 100, 1, 9, 100, 200000, 1, 200000, 0, 4, 2, 1));
+    std::vector<polar_state> states;
+    const std::string why =
+        generate_polars({polar_request{"foil.dat"}}, {&p}, {}, {},
+                        [&](std::size_t, const polar_outcome& o) { states.push_back(o.state); });
+    EXPECT_EQ("XFOIL needs an X display, but there is none: Xvfb is not installed and DISPLAY is not set", why);
+    EXPECT_EQ(std::vector<polar_state>{polar_state::not_run}, states);
+    EXPECT_FALSE(file_exists("runs.log"));
+    EXPECT_EQ(1, run_default(p, 100, 1));
+}
+
+// The private X server names its display and is gone when stopped.
+TEST(XfoilDisplay, PrivateServer) {
+    if (find_on_path("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+    x_server server;
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    const std::string display = server.display();
+    ASSERT_EQ(':', display[0]);
+    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    EXPECT_TRUE(fs::exists(socket));
+    server.stop();
+    EXPECT_EQ("", server.display());
+    EXPECT_FALSE(fs::exists(socket));
+}
+
+// The real XFOIL, on a private X server (or DISPLAY).
+void expect_naca0012(const polar& p) {
     const std::vector<std::pair<double, double>> t = cl_table(p, 200000);
     ASSERT_EQ(7u, t.size());
     EXPECT_EQ(-2, t.front().first);
@@ -234,4 +370,30 @@ TEST(XfoilReal, Naca0012) {
         ASSERT_EQ(0, p.get_cl_cd(200000, -aoa, cl_down, cd));
         EXPECT_NEAR(-cl_up, cl_down, 0.02);
     }
+}
+
+// A coordinates file whose path is longer than XFOIL's load command takes
+// gives the same polar as a short path.
+TEST(XfoilReal, Naca0012ShortAndLongPath) {
+    if (find_on_path("xfoil").empty()) GTEST_SKIP() << "xfoil is not installed";
+    scratch_dir dir;
+    // An absolute path of 120 characters.
+    const std::string base = fs::current_path().string() + "/";
+    const std::string name = "/naca0012.dat";
+    ASSERT_LT(base.size() + name.size(), 100u);
+    const std::string long_path = base + std::string(120 - base.size() - name.size(), 'd') + name;
+    ASSERT_EQ(120u, long_path.size());
+    fs::create_directory(fs::path(long_path).parent_path());
+    fs::copy_file(source_dir() + "/data/airfoils/coordinates/naca0012.dat", "naca0012.dat");
+    fs::copy_file("naca0012.dat", long_path);
+    std::vector<std::string> files;
+    for (const std::string& coordinates : {std::string("naca0012.dat"), long_path}) {
+        SCOPED_TRACE(coordinates.size());
+        polar p;
+        ASSERT_EQ(0, p.create(coordinates, 100, 1, 9, 100, 200000, 1, 200000, 0, 4, 2, 1));
+        expect_naca0012(p);
+        ASSERT_EQ(0, p.save("out.pol"));
+        files.push_back(read_file("out.pol"));
+    }
+    EXPECT_EQ(files[0], files[1]);
 }

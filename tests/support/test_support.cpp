@@ -54,21 +54,25 @@ std::vector<std::string> read_lines(const std::string& name) {
 
 bool file_exists(const std::string& name) { return fs::exists(name); }
 
-path_override::path_override(const std::string& path) {
-    const char* old = std::getenv("PATH");
+env_override::env_override(const std::string& name, const char* value) : name_(name) {
+    const char* old = std::getenv(name.c_str());
     had_ = old != nullptr;
     if (had_) old_ = old;
-    setenv("PATH", path.c_str(), 1);
+    if (value != nullptr)
+        setenv(name.c_str(), value, 1);
+    else
+        unsetenv(name.c_str());
 }
 
-path_override::~path_override() {
+env_override::~env_override() {
     if (had_)
-        setenv("PATH", old_.c_str(), 1);
+        setenv(name_.c_str(), old_.c_str(), 1);
     else
-        unsetenv("PATH");
+        unsetenv(name_.c_str());
 }
 
 std::string install_xfoil_standin() {
+    setenv("XFOIL_STANDIN_DIR", fs::current_path().c_str(), 1);
     fs::create_directory("bin");
     fs::create_symlink(std::string(TWIRLO_STANDIN_DIR) + "/xfoil_standin", "bin/xfoil");
     return fs::absolute("bin").string();
@@ -84,6 +88,12 @@ void write_xfoil_fixture(const std::string& output, const std::vector<double>& a
         text += line + "\n";
     }
     write_file(output + ".fixture", text);
+}
+
+bool process_alive(int pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');  // the state follows the name in parentheses
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
 std::string source_dir() { return TWIRLO_SOURCE_DIR; }

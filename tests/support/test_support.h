@@ -28,27 +28,51 @@ std::string read_file(const std::string& name);
 std::vector<std::string> read_lines(const std::string& name);
 bool file_exists(const std::string& name);
 
-// Sets PATH for the object's lifetime; restores (or unsets) it afterwards.
-class path_override {
+// Sets an environment variable (unsets it when value is nullptr) for the
+// object's lifetime; restores (or unsets) it afterwards.
+class env_override {
 public:
-    explicit path_override(const std::string& path);
-    ~path_override();
-    path_override(const path_override&) = delete;
-    path_override& operator=(const path_override&) = delete;
+    env_override(const std::string& name, const char* value);
+    ~env_override();
+    env_override(const env_override&) = delete;
+    env_override& operator=(const env_override&) = delete;
 
 private:
+    std::string name_;
     bool had_ = false;
     std::string old_;
 };
 
-// Makes the XFOIL stand-in answer to the name "xfoil" in <working dir>/bin;
-// returns the absolute path of that directory.
+// Sets PATH for the object's lifetime.
+class path_override : public env_override {
+public:
+    explicit path_override(const std::string& path) : env_override("PATH", path.c_str()) {}
+};
+
+// Makes the XFOIL stand-in answer to the name "xfoil" in <working dir>/bin and
+// keep its records in the working directory (XFOIL_STANDIN_DIR); returns the
+// absolute path of that directory.
 std::string install_xfoil_standin();
+
+// The XFOIL stand-in alone on PATH and a DISPLAY that only names one, so
+// that XFOIL runs start no X server, for the object's lifetime.
+class standin_only {
+public:
+    standin_only() : path_(install_xfoil_standin()), display_("DISPLAY", ":standin") {}
+
+private:
+    path_override path_;
+    env_override display_;
+};
 
 // Writes <output>.fixture, an XFOIL output file that the stand-in copies to
 // `output`: twelve heading lines, then one 70-character data line per angle
 // (cl 0.5, cd 0.01).
 void write_xfoil_fixture(const std::string& output, const std::vector<double>& angles);
+
+// Whether process pid still runs (a process that has ended but was not
+// reaped yet counts as ended).
+bool process_alive(int pid);
 
 // Directory of the source tree and of the build tree.
 std::string source_dir();

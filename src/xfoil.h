@@ -1,0 +1,76 @@
+// Polar generation with XFOIL: every Reynolds number of a polar is run as two
+// XFOIL sweeps, each in a scratch folder of its own, bounded in time, on a
+// pool of workers; their output is added to the polars in a fixed order.
+#ifndef TWIRLO_XFOIL_H
+#define TWIRLO_XFOIL_H
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "parallel.h"
+#include "polar.h"
+
+// The time limit of one XFOIL run in seconds, when none is asked for: the
+// value of the environment variable TWIRLO_XFOIL_TIMEOUT when it holds a
+// positive number, else 120.
+double xfoil_default_timeout();
+
+// One polar to generate: the coordinates file XFOIL loads and the settings
+// that its command scripts pass on.
+struct polar_request {
+    std::string coordinates_file;
+    int panels = 100;
+    double le_te = 1;
+    double ncrit = 9;
+    int iterations = 100;
+    double rnr_from = 1000;
+    int rnr_steps = 11;
+    double rnr_to = 101000;
+    double aoa_from = 0;
+    double aoa_to_pos = 25;
+    double aoa_to_neg = 15;
+    double aoa_inc = 1;
+};
+
+struct xfoil_options {
+    int workers = 0;         // XFOIL runs at a time; 0 or less: one per core
+    double timeout = 0;      // seconds per run; 0 or less: xfoil_default_timeout()
+    const cancel_flag* cancel = nullptr;  // stops the generation; runs in progress are killed
+};
+
+enum class polar_state {
+    done,       // every Reynolds number was run and added
+    failed,     // a run failed: the polar holds the points added before
+    cancelled,  // cancelled before the polar was complete
+    not_run,    // nothing ran: there was no X display
+};
+
+struct polar_outcome {
+    polar_state state = polar_state::not_run;
+    int steps_done = 0;  // Reynolds numbers whose two sweeps were added
+    // When failed: what failed and why, and the last lines XFOIL wrote.
+    std::string failure;
+    std::vector<std::string> xfoil_output;
+};
+
+// A polar's Reynolds number step (1-based) has been added.
+using polar_step = std::function<void(std::size_t request, int step, int steps)>;
+// A polar is complete, failed or cancelled; called once per request, in the
+// order of the requests.
+using polar_finished = std::function<void(std::size_t request, const polar_outcome& outcome)>;
+
+// Generates the polars of `requests`, adding each one's points to the polar
+// at the same place of `targets` (which must have as many non-null entries).
+// The XFOIL runs of all requests share one pool of workers and one X display;
+// their output is added as running them one after another would add it: for
+// every request and Reynolds number the upward sweep, then the downward one,
+// the first failed run ending that request. The callbacks are called one at a
+// time, possibly from other threads. Returns "" when the runs took place;
+// otherwise why none ran (no X display), every request then being not_run.
+std::string generate_polars(const std::vector<polar_request>& requests,
+                            const std::vector<polar*>& targets, const xfoil_options& options,
+                            const polar_step& step = {}, const polar_finished& finished = {});
+
+#endif
