@@ -2,7 +2,10 @@
 // batch-analysis file (.ba) and the execution into results files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,6 +14,8 @@
 #include "batchmodes.h"
 #include "test_support.h"
 #include "textio.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -342,4 +347,95 @@ TEST(BatchAnalysisExec, ProgressOfHugeGridsStaysInRange) {
             {1, 1, 1, c.steps}, {1, 1, 2, c.steps}, {1, 1, 3, c.steps}};
         EXPECT_EQ(calls, expected) << c.rpm_steps << " x " << c.velocity_steps;
     }
+}
+
+// The report: per job the points computed, the files that failed to load,
+// and whether the results file was written.
+TEST(BatchAnalysisExec, ReportsJobByJob) {
+    scratch_dir dir;
+    write_fixture();
+    batch_analysis b;
+    b.prop_file("p.prop");
+    b.env_file("e.env");
+    b.save_to("a.csv");
+    b.rpm_steps(2);
+    b.velocity_steps(3);
+    b.add_job("p.prop", "e.env", "zero.csv", 1000, 0, 2000, 1, 3, 1);
+    b.add_job("missing.prop", "e.env", "noprop.csv", 1000, 2, 2000, 1, 2, 1);
+    b.add_job("p.prop", "missing.env", "noenv.csv", 1000, 1, 2000, 1, 2, 1);
+    EXPECT_EQ(b.exec(), batch_incomplete);
+    const batch_report& r = b.report();
+    ASSERT_EQ(r.jobs.size(), 4u);
+    EXPECT_EQ(r.jobs[0].state, job_state::done);
+    EXPECT_EQ(r.text(),
+              "job 1: done, 6 of 6 points; results file \"a.csv\" written\n"
+              "job 2: done, 0 of 0 points; results file \"zero.csv\" written\n"
+              "job 3: failed, 0 of 4 points; results file \"noprop.csv\" written\n"
+              "  the propeller file \"missing.prop\" could not be loaded: 4 points skipped\n"
+              "job 4: failed, 0 of 2 points; results file \"noenv.csv\" written\n"
+              "  the environment file \"missing.env\" could not be loaded: 2 points skipped\n");
+    EXPECT_EQ(r.problems_text(), r.jobs[2].text() + r.jobs[3].text());
+    EXPECT_FALSE(r.cancelled);
+
+    // Run again with the good jobs only: a clean report.
+    b.goto_job(3);
+    b.delete_job();
+    b.goto_job(3);
+    b.delete_job();
+    EXPECT_EQ(b.exec(), batch_complete);
+    EXPECT_TRUE(b.report().clean());
+    EXPECT_EQ(b.report().problems_text(), "");
+}
+
+// A results file that cannot be written is reported: in a read-only folder
+// (which root may write to all the same, so that case is left out then) and
+// under a regular file (which no one can create).
+TEST(BatchAnalysisExec, UnwritableResultsFileIsReported) {
+    for (const char* file : {"read-only/r.csv", "file/r.csv"}) {
+        SCOPED_TRACE(file);
+        scratch_dir dir;
+        write_fixture();
+        fs::create_directory("read-only");
+        fs::permissions("read-only", fs::perms::owner_read | fs::perms::owner_exec);
+        write_file("file", "");
+        if (std::string(file) == "read-only/r.csv" && geteuid() == 0) continue;
+        batch_analysis b;
+        b.prop_file("p.prop");
+        b.env_file("e.env");
+        b.save_to(file);
+        b.rpm_steps(1);
+        b.velocity_steps(1);
+        EXPECT_EQ(b.exec(), batch_incomplete);
+        EXPECT_EQ(b.report().jobs[0].file_result, file_state::failed);
+        EXPECT_EQ(b.report().problems_text(),
+                  "job 1: done, 1 of 1 points; results file \"" + std::string(file) +
+                      "\" could not be written\n");
+        fs::permissions("read-only", fs::perms::owner_all);
+    }
+}
+
+// Cancelling stops after the point in progress: the job writes the rows so
+// far and says so; the jobs after it are not run and their files stay.
+TEST(BatchAnalysisExec, CancelWritesTheRowsSoFar) {
+    scratch_dir dir;
+    write_fixture();
+    write_file("b.csv", "old\n");
+    batch_analysis b;
+    b.prop_file("p.prop");
+    b.env_file("e.env");
+    b.save_to("a.csv");
+    b.rpm_steps(2);
+    b.velocity_steps(3);
+    b.add_job("p.prop", "e.env", "b.csv", 1000, 2, 2000, 1, 2, 1);
+    cancel_flag cancel{false};
+    EXPECT_EQ(b.exec([&](int, int, int step, int) { cancel = step == 3; }, &cancel),
+              batch_incomplete);
+    EXPECT_EQ(rows("a.csv").size(), 3u);
+    EXPECT_EQ(read_file("b.csv"), "old\n");
+    const batch_report& r = b.report();
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.problems_text(),
+              "The batch was cancelled.\n"
+              "job 1: cancelled, 3 of 6 points; results file \"a.csv\" written with what was computed before\n"
+              "job 2: not run; results file \"b.csv\" left as it was\n");
 }

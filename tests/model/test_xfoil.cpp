@@ -271,7 +271,7 @@ TEST(XfoilFailures, TimeLimitKillsTheRunAndItsHelpers) {
     EXPECT_EQ(1, run_default(p, 100, 1, &two));
     const std::vector<std::string> pids = read_lines("hung.pids");
     ASSERT_EQ(4u, pids.size());  // both sweeps hung, each with a helper
-    for (const std::string& pid : pids) EXPECT_FALSE(process_alive(std::stoi(pid))) << pid;
+    for (const std::string& pid : pids) EXPECT_TRUE(process_ends(std::stoi(pid))) << pid;
 }
 
 TEST(XfoilFailures, CoordinatesOrScratchFolderMissing) {

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -90,10 +92,15 @@ void write_xfoil_fixture(const std::string& output, const std::vector<double>& a
     write_file(output + ".fixture", text);
 }
 
-bool process_alive(int pid) {
-    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = stat.rfind(')');  // the state follows the name in parentheses
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+bool process_ends(int pid) {
+    for (int i = 0; i < 500; ++i) {
+        const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t close = stat.rfind(')');  // the state follows the name in parentheses
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 std::string source_dir() { return TWIRLO_SOURCE_DIR; }

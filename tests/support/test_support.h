@@ -70,9 +70,10 @@ private:
 // (cl 0.5, cd 0.01).
 void write_xfoil_fixture(const std::string& output, const std::vector<double>& angles);
 
-// Whether process pid still runs (a process that has ended but was not
-// reaped yet counts as ended).
-bool process_alive(int pid);
+// Whether process pid has ended, or ends within a few seconds (a killed
+// process may take a moment to go; one that has ended but was not reaped yet
+// counts as ended).
+bool process_ends(int pid);
 
 // Directory of the source tree and of the build tree.
 std::string source_dir();
