@@ -3,9 +3,12 @@
 // widget values into the model, call its operations and refresh the tab.
 #include "callbacks.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui.h"
@@ -263,29 +266,102 @@ void gui::check_an_model_cb() {
 
 namespace {
 
-// Runs a batch with the window held: every control is inactive meanwhile, the
-// job and step are shown in `line` and the window is redrawn at every step;
-// afterwards the controls are active again and the line is empty.
-void run_held(Fl_Tabs* tabs, Fl_Box* line, const std::string& step_name, int jobs,
-              const std::function<void(const batch_progress&)>& run) {
-    batch_progress show = [line, &step_name](int job, int count, int step, int steps) {
-        std::string text = "job " + std::to_string(job) + " of " + std::to_string(count);
-        if (steps > 0)
-            text += " - " + step_name + " " + std::to_string(step) + " of " +
-                    std::to_string(steps);
-        line->copy_label(text.c_str());
-        line->redraw();
-        Fl::check();
-    };
-    tabs->deactivate();
-    show(1, jobs, 0, 0);
-    run(show);
-    line->copy_label("");
-    line->redraw();
-    tabs->activate();
+// What a batch running on its own thread last reported: written by the batch,
+// read by the window.
+struct batch_position {
+    std::atomic<int> job{1};
+    std::atomic<int> jobs{0};
+    std::atomic<int> step{0};
+    std::atomic<int> steps{0};
+};
+
+std::string position_text(const batch_position& p, const std::string& step_name) {
+    std::string text = "job " + std::to_string(p.job) + " of " + std::to_string(p.jobs);
+    const int steps = p.steps;
+    if (steps > 0)
+        text += " - " + step_name + " " + std::to_string(p.step) + " of " + std::to_string(steps);
+    return text;
 }
 
+// How often the window looks at a running batch.
+const double batch_look_seconds = 0.05;
+
 }  // namespace
+
+// Runs a batch on a thread of its own while the window keeps drawing: every
+// control but the batch's "cancel" is inactive meanwhile, and `line` shows
+// the job and step the batch reports. Closing the window cancels the batch;
+// the window goes once the batch has stopped. Otherwise, when the batch did
+// not complete, one message says what failed.
+void gui::run_batch(Fl_Box* line, Fl_Button* cancel, const std::string& step_name, int jobs,
+                    const std::function<int(const batch_progress&, const cancel_flag*)>& run,
+                    const batch_report& outcome) {
+    batch_position position;
+    position.jobs = jobs;
+    const batch_progress store = [&position](int job, int count, int step, int steps) {
+        position.job = job;
+        position.jobs = count;
+        position.step = step;
+        position.steps = steps;
+    };
+    batch_cancel_ = false;
+    close_asked_ = false;
+    batch_running_ = true;
+    tabs_main->deactivate();
+    cancel->activate();
+    cancel->show();
+
+    std::atomic<bool> finished{false};
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            run(store, &batch_cancel_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+    });
+    std::string shown;
+    do {
+        std::string text = position_text(position, step_name);
+        if (batch_cancel_) text += " - cancelling";
+        if (text != shown) {
+            shown = text;
+            line->copy_label(text.c_str());
+            line->redraw();
+            cancel->redraw();
+        }
+        if (batch_cancel_) cancel->deactivate();
+        if (!finished) Fl::wait(batch_look_seconds);
+    } while (!finished);
+    worker.join();
+
+    line->copy_label("");
+    line->redraw();
+    cancel->hide();
+    tabs_main->activate();
+    batch_running_ = false;
+    if (failure) std::rethrow_exception(failure);
+    if (close_asked_) {
+        window_main->hide();
+        return;
+    }
+    const std::string problems = outcome.problems_text();
+    if (!problems.empty() && dlg.message) dlg.message("The batch did not complete.\n\n" + problems);
+}
+
+void gui::cb_window_main(Fl_Widget* w, void*) { owner(w)->window_main_cb(); }
+
+// The close button or Escape: during a batch the batch is cancelled first and
+// the window goes when it has stopped; otherwise at once.
+void gui::window_main_cb() {
+    if (batch_running_) {
+        close_asked_ = true;
+        batch_cancel_ = true;
+        return;
+    }
+    window_main->hide();
+}
 
 void gui::cb_counter_ba_job(Fl_Widget* w, void*) { owner(w)->counter_ba_job_cb(); }
 void gui::cb_del1(Fl_Widget* w, void*) { owner(w)->button_ba_del_cb(); }
@@ -298,6 +374,7 @@ void gui::cb_save4(Fl_Widget* w, void*) { owner(w)->button_ba_save_cb(); }
 void gui::cb_load3(Fl_Widget* w, void*) { owner(w)->button_ba_load_cb(); }
 void gui::cb_EXECUTE(Fl_Widget* w, void*) { owner(w)->button_ba_exec_cb(); }
 void gui::cb_plot(Fl_Widget* w, void*) { owner(w)->button_ba_plot_cb(); }
+void gui::cb_cancel(Fl_Widget* w, void*) { owner(w)->button_ba_cancel_cb(); }
 
 void gui::counter_ba_job_cb() {
     analysis_batch.goto_job(to_count(counter_ba_job->value()));
@@ -371,8 +448,11 @@ void gui::button_ba_load_cb() {
 }
 
 void gui::button_ba_exec_cb() {
-    run_held(tabs_main, box_ba_progress, "point", analysis_batch.jobs(),
-             [this](const batch_progress& progress) { analysis_batch.exec(progress); });
+    run_batch(box_ba_progress, button_ba_cancel, "point", analysis_batch.jobs(),
+              [this](const batch_progress& progress, const cancel_flag* cancel) {
+                  return analysis_batch.exec(progress, cancel);
+              },
+              analysis_batch.report());
     analysis_batch.rewind();
     ba_batch_job_upd();
 }
@@ -382,6 +462,7 @@ void gui::button_ba_plot_cb() {
     if (!window_ba_plot) window_ba_plot = std::make_unique<plot_window>(dlg);
     window_ba_plot->show_file(analysis_batch.save_to());
 }
+void gui::button_ba_cancel_cb() { batch_cancel_ = true; }
 
 // --- polar calculation tab ---
 
@@ -394,6 +475,7 @@ void gui::cb_add2(Fl_Widget* w, void*) { owner(w)->button_pc_add_job_cb(); }
 void gui::cb_save6(Fl_Widget* w, void*) { owner(w)->button_pc_save_cb(); }
 void gui::cb_load4(Fl_Widget* w, void*) { owner(w)->button_pc_load_cb(); }
 void gui::cb_EXECUTE1(Fl_Widget* w, void*) { owner(w)->button_pc_exec_cb(); }
+void gui::cb_cancel1(Fl_Widget* w, void*) { owner(w)->button_pc_cancel_cb(); }
 
 void gui::counter_pc_job_cb() {
     polar_batch.goto_job(to_count(counter_pc_job->value()));
@@ -465,11 +547,16 @@ void gui::button_pc_load_cb() {
 }
 
 void gui::button_pc_exec_cb() {
-    run_held(tabs_main, box_pc_progress, "reynoldsnr", polar_batch.jobs(),
-             [this](const batch_progress& progress) { polar_batch.exec(progress); });
+    run_batch(box_pc_progress, button_pc_cancel, "reynoldsnr", polar_batch.jobs(),
+              [this](const batch_progress& progress, const cancel_flag* cancel) {
+                  return polar_batch.exec(progress, cancel);
+              },
+              polar_batch.report());
     polar_batch.rewind();
     pc_batch_job_upd();
 }
+
+void gui::button_pc_cancel_cb() { batch_cancel_ = true; }
 
 // --- airfoil generation tab ---
 

@@ -149,7 +149,15 @@ void gui::build_window() {
     build_ag_tab();
     build_info_tab();
     tabs_main->end();
+    // Over the tab set, hidden until a batch runs: the tab set is inactive then.
+    button_ba_cancel = button(600, 420, 80, 25, "cancel", "stop the batch after the point in progress",
+                              cb_cancel);
+    button_ba_cancel->hide();
+    button_pc_cancel = button(600, 520, 80, 25, "cancel",
+                              "stop the batch; XFOIL runs in progress are stopped", cb_cancel1);
+    button_pc_cancel->hide();
     window_main->end();
+    window_main->callback(cb_window_main);
     polar_batch.rewind();
     analysis_batch.rewind();
 }

@@ -3,6 +3,7 @@
 #ifndef TWIRLO_GUI_H
 #define TWIRLO_GUI_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +198,8 @@ public:
     Fl_Value_Input* value_ba_velocity_to = nullptr;
     // Shows which job and operating point a running batch is at.
     Fl_Box* box_ba_progress = nullptr;
+    // Stops a running batch; shown above the progress line while one runs.
+    Fl_Button* button_ba_cancel = nullptr;
 
     static void cb_counter_ba_job(Fl_Widget*, void*);
     static void cb_del1(Fl_Widget*, void*);
@@ -209,6 +212,7 @@ public:
     static void cb_load3(Fl_Widget*, void*);
     static void cb_EXECUTE(Fl_Widget*, void*);
     static void cb_plot(Fl_Widget*, void*);
+    static void cb_cancel(Fl_Widget*, void*);
 
     void counter_ba_job_cb();
     void button_ba_del_cb();
@@ -223,6 +227,7 @@ public:
     void button_ba_plot_cb();
     // The plot of the current job's results file.
     std::unique_ptr<plot_window> window_ba_plot;
+    void button_ba_cancel_cb();
 
     void ba_batch_job_upd();
 
@@ -246,6 +251,8 @@ public:
     Fl_Value_Input* value_pc_aoa_inc = nullptr;
     // Shows which job and Reynolds number a running batch is at.
     Fl_Box* box_pc_progress = nullptr;
+    // Stops a running batch; shown above the progress line while one runs.
+    Fl_Button* button_pc_cancel = nullptr;
 
     static void cb_counter_pc_job(Fl_Widget*, void*);
     static void cb_del2(Fl_Widget*, void*);
@@ -256,6 +263,7 @@ public:
     static void cb_save6(Fl_Widget*, void*);
     static void cb_load4(Fl_Widget*, void*);
     static void cb_EXECUTE1(Fl_Widget*, void*);
+    static void cb_cancel1(Fl_Widget*, void*);
 
     void counter_pc_job_cb();
     void button_pc_del_cb();
@@ -266,6 +274,7 @@ public:
     void button_pc_save_cb();
     void button_pc_load_cb();
     void button_pc_exec_cb();
+    void button_pc_cancel_cb();
 
     void pc_batch_job_upd();
 
@@ -291,6 +300,10 @@ public:
 
     // --- file choosers and messages ---
     dialogs dlg;
+
+    // The close button or Escape (cancels a running batch first).
+    static void cb_window_main(Fl_Widget*, void*);
+    void window_main_cb();
 
 private:
     // The gui object of the window that holds widget w.
@@ -321,7 +334,16 @@ private:
     bool goto_counter_station();
     bool has_station() const { return prop.stations() > 0; }
 
+    // Runs a batch on its own thread with the window held (callbacks.cpp).
+    void run_batch(Fl_Box* line, Fl_Button* cancel, const std::string& step_name, int jobs,
+                   const std::function<int(const batch_progress&, const cancel_flag*)>& run,
+                   const batch_report& outcome);
+
     bool runs_ = false;
+    // The batch running, its cancel request, and a close asked for meanwhile.
+    bool batch_running_ = false;
+    cancel_flag batch_cancel_{false};
+    bool close_asked_ = false;
 };
 
 #endif

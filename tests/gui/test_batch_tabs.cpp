@@ -80,14 +80,17 @@ struct snapshot {
     bool execute_active;
     bool counter_active;
     bool other_tab_active;
+    bool cancel_shown;
+    bool cancel_active;
 };
 
-// Records a snapshot every time the toolkit processes events (the batch
-// calls Fl::check at every step) for the object's lifetime.
+// Records a snapshot every time the toolkit processes events (the window does
+// while a batch runs) for the object's lifetime, and hands each to `act`.
 class run_watch {
 public:
-    run_watch(gui& g, Fl_Group* tab, Fl_Box* progress, Fl_Counter* counter)
-        : g_(g), tab_(tab), progress_(progress), counter_(counter) {
+    run_watch(gui& g, Fl_Group* tab, Fl_Box* progress, Fl_Counter* counter, Fl_Button* cancel,
+              std::function<void(const snapshot&)> act = {})
+        : g_(g), tab_(tab), progress_(progress), counter_(counter), cancel_(cancel), act_(act) {
         Fl::add_check(record, this);
     }
     ~run_watch() { Fl::remove_check(record, this); }
@@ -99,12 +102,16 @@ private:
         const char* text = w->progress_->label();
         w->seen.push_back({text ? text : "", w->g_.tabs_main->active() != 0,
                            find_widget(w->tab_, "EXECUTE")->active_r() != 0,
-                           w->counter_->active_r() != 0, w->g_.input_pe_name->active_r() != 0});
+                           w->counter_->active_r() != 0, w->g_.input_pe_name->active_r() != 0,
+                           w->cancel_->visible() != 0, w->cancel_->active_r() != 0});
+        if (w->act_) w->act_(w->seen.back());
     }
     gui& g_;
     Fl_Group* tab_;
     Fl_Box* progress_;
     Fl_Counter* counter_;
+    Fl_Button* cancel_;
+    std::function<void(const snapshot&)> act_;
 };
 
 // The parts the two batch tabs share, so that one test covers both.
@@ -215,9 +222,13 @@ TEST(BatchAnalysisTab, Widgets) {
                               g.value_ba_velocity_to})
         expect_plain_field(v);
     // The progress line lies on the tab, outside the frame "batch", and is
-    // empty while nothing runs.
+    // empty while nothing runs; "cancel" stands above it, over the tab set,
+    // and is hidden while nothing runs.
     EXPECT_EQ(g.box_ba_progress->parent(), tab);
     EXPECT_STREQ(g.box_ba_progress->label() ? g.box_ba_progress->label() : "", "");
+    expect_rows({{g.button_ba_cancel, g.window_main, 600, 420, 80, 25, "cancel",
+                  "stop the batch after the point in progress"}});
+    EXPECT_FALSE(g.button_ba_cancel->visible());
 }
 
 TEST(PolarCalculationTab, Widgets) {
@@ -273,6 +284,9 @@ TEST(PolarCalculationTab, Widgets) {
                               g.value_pc_aoa_to_neg, g.value_pc_aoa_inc})
         expect_plain_field(v);
     EXPECT_EQ(g.box_pc_progress->parent(), tab);
+    expect_rows({{g.button_pc_cancel, g.window_main, 600, 520, 80, 25, "cancel",
+                  "stop the batch; XFOIL runs in progress are stopped"}});
+    EXPECT_FALSE(g.button_pc_cancel->visible());
 }
 
 // --- start-up and the shown job ---
@@ -649,27 +663,34 @@ TEST(PolarCalculationTab, SetAndAddStoreEveryShownField) {
 
 // --- execution ---
 
-// Checks the snapshots of a run: progress shown at every step, every control
-// inactive throughout.
+// Checks the snapshots of a run: every control but "cancel" inactive
+// throughout, "cancel" shown, and active until it was pressed.
 void expect_held(const std::vector<snapshot>& seen) {
     ASSERT_FALSE(seen.empty());
+    bool cancelling = false;
     for (const snapshot& s : seen) {
         SCOPED_TRACE(s.progress);
         EXPECT_FALSE(s.tabs_active);
         EXPECT_FALSE(s.execute_active);
         EXPECT_FALSE(s.counter_active);
         EXPECT_FALSE(s.other_tab_active);
+        EXPECT_TRUE(s.cancel_shown);
+        cancelling = cancelling || s.progress.find(" - cancelling") != std::string::npos;
+        EXPECT_EQ(s.cancel_active, !cancelling);
     }
 }
 
-bool contains(const std::vector<snapshot>& seen, const std::string& progress) {
-    for (const snapshot& s : seen)
-        if (s.progress == progress) return true;
-    return false;
+// After a run: everything active again, "cancel" hidden, the line empty.
+void expect_released(gui& g, Fl_Group* tab, Fl_Box* progress, Fl_Button* cancel) {
+    EXPECT_TRUE(g.tabs_main->active());
+    EXPECT_TRUE(find_widget(tab, "EXECUTE")->active_r());
+    EXPECT_TRUE(g.input_pe_name->active_r());
+    EXPECT_FALSE(cancel->visible());
+    EXPECT_STREQ(progress->label(), "");
 }
 
-TEST(BatchAnalysisTab, ExecuteShowsProgressAndHoldsTheWindow) {
-    scratch_dir dir;
+// A two-station propeller "p.prop" and an environment "e.env".
+void write_prop_and_env() {
     propeller p;
     p.clear();
     p.name("fixture");
@@ -677,80 +698,153 @@ TEST(BatchAnalysisTab, ExecuteShowsProgressAndHoldsTheWindow) {
     p.add_station(0.1, 0.02, 15, 0, 0, "none.af");
     ASSERT_EQ(p.save("p.prop"), 0);
     ASSERT_EQ(environment().save("e.env"), 0);
-
-    fake_dialogs fake;
-    gui g(fake.seam());
-    g.analysis_batch.add_job("p.prop", "e.env", "two.csv", 1000, 1, 1000, 1, 2, 2);
-    g.analysis_batch.prop_file("p.prop");
-    g.analysis_batch.env_file("e.env");
-    g.analysis_batch.save_to("six.csv");
-    g.analysis_batch.rpm_steps(2);
-    g.analysis_batch.velocity_steps(3);
-    show_job(ba_tab(g), 2);
-
-    std::vector<snapshot> seen;
-    {
-        run_watch watch(g, g.group_ba, g.box_ba_progress, g.counter_ba_job);
-        press(g.group_ba, "EXECUTE");
-        seen = watch.seen;
-    }
-    expect_held(seen);
-    EXPECT_TRUE(contains(seen, "job 1 of 2 - point 1 of 6"));
-    EXPECT_TRUE(contains(seen, "job 1 of 2 - point 6 of 6"));
-    EXPECT_TRUE(contains(seen, "job 2 of 2 - point 2 of 2"));
-    EXPECT_FALSE(contains(seen, "job 2 of 2 - point 3 of 2"));
-
-    EXPECT_EQ(read_lines("six.csv").size(), 7u);  // heading and six points
-    EXPECT_EQ(read_lines("two.csv").size(), 3u);
-
-    // Afterwards everything is active again and the tab shows job 1.
-    EXPECT_TRUE(g.tabs_main->active());
-    EXPECT_TRUE(find_widget(g.group_ba, "EXECUTE")->active_r());
-    EXPECT_TRUE(g.input_pe_name->active_r());
-    EXPECT_STREQ(g.box_ba_progress->label(), "");
-    EXPECT_EQ(g.analysis_batch.nr_of_job(), 1);
-    EXPECT_EQ(g.counter_ba_job->value(), 1);
-    EXPECT_STREQ(g.input_ba_save_to->value(), "six.csv");
 }
 
-TEST(PolarCalculationTab, ExecuteShowsProgressAndHoldsTheWindow) {
-    scratch_dir dir;
-    path_override path(install_xfoil_standin() + ":" + std::getenv("PATH"));
-    write_xfoil_fixture("polars_pos.tmp", {0, 1});
-    write_xfoil_fixture("polars_neg.tmp", {-1});
-    write_file("a.dat", "a\n1 0\n0 0\n1 0\n");
-
-    fake_dialogs fake;
-    gui g(fake.seam());
-    g.polar_batch.add_job("a.dat", "second.pol", 100, 1, 9, 100, 5000, 1, 5000, 0, 1, 1, 1);
-    g.polar_batch.coordinates_file("a.dat");
-    g.polar_batch.save_to("first.pol");
-    g.polar_batch.rnr_from(1000);
-    g.polar_batch.rnr_steps(3);
-    g.polar_batch.rnr_to(3000);
-
-    std::vector<snapshot> seen;
-    {
-        run_watch watch(g, g.group_pc, g.box_pc_progress, g.counter_pc_job);
-        press(g.group_pc, "EXECUTE");
-        seen = watch.seen;
+// A clean run shows no message; a run with a failed job shows one, which
+// lists the failed job only.
+TEST(BatchAnalysisTab, ExecuteReportsFailuresInOneMessage) {
+    for (bool failing : {false, true}) {
+        SCOPED_TRACE(failing);
+        scratch_dir dir;
+        write_prop_and_env();
+        fake_dialogs fake;
+        gui g(fake.seam());
+        g.analysis_batch.prop_file("p.prop");
+        g.analysis_batch.env_file("e.env");
+        g.analysis_batch.save_to("six.csv");
+        g.analysis_batch.rpm_steps(2);
+        g.analysis_batch.velocity_steps(3);
+        g.analysis_batch.add_job("p.prop", "e.env", "two.csv", 1000, 1, 1000, 1, 2, 2);
+        if (failing) g.analysis_batch.add_job("missing.prop", "e.env", "none.csv", 1000, 1, 1000, 1, 2, 2);
+        show_job(ba_tab(g), 2);
+        press(g.group_ba, "EXECUTE");
+        EXPECT_EQ(read_lines("six.csv").size(), 7u);  // heading and six points
+        EXPECT_EQ(read_lines("two.csv").size(), 3u);
+        if (failing) {
+            ASSERT_EQ(fake.messages.size(), 1u);
+            EXPECT_EQ(fake.messages[0],
+                      "The batch did not complete.\n\n"
+                      "job 3: failed, 0 of 2 points; results file \"none.csv\" written\n"
+                      "  the propeller file \"missing.prop\" could not be loaded: 2 points skipped\n");
+        } else {
+            EXPECT_TRUE(fake.messages.empty());
+        }
+        // Afterwards everything is active again and the tab shows job 1.
+        expect_released(g, g.group_ba, g.box_ba_progress, g.button_ba_cancel);
+        EXPECT_EQ(g.analysis_batch.nr_of_job(), 1);
+        EXPECT_EQ(g.counter_ba_job->value(), 1);
+        EXPECT_STREQ(g.input_ba_save_to->value(), "six.csv");
     }
-    expect_held(seen);
-    for (const char* step : {"job 1 of 2 - reynoldsnr 1 of 3", "job 1 of 2 - reynoldsnr 3 of 3",
-                             "job 2 of 2 - reynoldsnr 1 of 1"})
-        EXPECT_TRUE(contains(seen, step)) << step;
+}
 
-    // Both polar files hold what the stand-in delivered: three and one
-    // Reynolds numbers of three angles.
-    EXPECT_TRUE(file_exists("first.pol"));
-    EXPECT_TRUE(file_exists("second.pol"));
-    EXPECT_EQ(read_lines("runs.log").size(), 8u);  // two runs per Reynolds number
+// A long batch runs while the window draws and reports the point it is at;
+// "cancel" stops it after the point in progress, the job writes the rows so
+// far, the next job is not run, and one message says so. Closing the window
+// instead cancels the same way and then closes it, without a message.
+TEST(BatchAnalysisTab, CancelOrCloseDuringARun) {
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "cancel");
+        scratch_dir dir;
+        write_prop_and_env();
+        write_file("two.csv", "old\n");
+        fake_dialogs fake;
+        gui g(fake.seam());
+        if (close) g.window_main->show();
+        g.analysis_batch.prop_file("p.prop");
+        g.analysis_batch.env_file("e.env");
+        g.analysis_batch.save_to("big.csv");
+        g.analysis_batch.rpm_steps(1000);
+        g.analysis_batch.velocity_steps(1000);
+        g.analysis_batch.add_job("p.prop", "e.env", "two.csv", 1000, 1, 1000, 1, 2, 2);
+        bool asked = false;
+        std::vector<snapshot> seen;
+        {
+            run_watch watch(g, g.group_ba, g.box_ba_progress, g.counter_ba_job, g.button_ba_cancel,
+                            [&](const snapshot& s) {
+                                if (asked || s.progress.find(" - point ") == std::string::npos) return;
+                                asked = true;
+                                if (close)
+                                    g.window_main->do_callback();
+                                else
+                                    g.button_ba_cancel->do_callback();
+                            });
+            press(g.group_ba, "EXECUTE");
+            seen = watch.seen;
+        }
+        ASSERT_TRUE(asked);
+        expect_held(seen);
+        for (const snapshot& s : seen) EXPECT_EQ(s.progress.rfind("job 1 of 2", 0), 0u) << s.progress;
+        const std::size_t rows = read_lines("big.csv").size() - 1;
+        EXPECT_GT(rows, 0u);
+        EXPECT_LT(rows, 1000000u);
+        EXPECT_EQ(read_file("two.csv"), "old\n");
+        expect_released(g, g.group_ba, g.box_ba_progress, g.button_ba_cancel);
+        if (close) {
+            EXPECT_TRUE(fake.messages.empty());
+            EXPECT_FALSE(g.window_main->shown());
+            continue;
+        }
+        ASSERT_EQ(fake.messages.size(), 1u);
+        EXPECT_EQ(fake.messages[0],
+                  "The batch did not complete.\n\nThe batch was cancelled.\n"
+                  "job 1: cancelled, " + std::to_string(rows) + " of 1000000 points; results file "
+                  "\"big.csv\" written with what was computed before\n"
+                  "job 2: not run; results file \"two.csv\" left as it was\n");
+    }
+}
 
-    EXPECT_TRUE(g.tabs_main->active());
-    EXPECT_TRUE(find_widget(g.group_pc, "EXECUTE")->active_r());
-    EXPECT_STREQ(g.box_pc_progress->label(), "");
-    EXPECT_EQ(g.counter_pc_job->value(), 1);
-    EXPECT_STREQ(g.input_pc_save_to->value(), "first.pol");
+// The polar tab shows the Reynolds number reached; "cancel" stops XFOIL runs
+// in progress (here one that would never end), the job writes nothing and one
+// message says so. A clean run writes every polar and shows no message.
+TEST(PolarCalculationTab, ExecuteShowsProgressAndCancels) {
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancel" : "clean");
+        scratch_dir dir;
+        path_override path(install_xfoil_standin());  // XFOIL draws on the tests' display
+        env_override hang("XFOIL_STANDIN_HANG", cancel ? "2000" : nullptr);
+        write_xfoil_fixture("polars_pos.tmp", {0, 1});
+        write_xfoil_fixture("polars_neg.tmp", {-1});
+        write_file("a.dat", "a\n1 0\n0 0\n1 0\n");
+        write_file("first.pol", "old\n");
+
+        fake_dialogs fake;
+        gui g(fake.seam());
+        g.polar_batch.add_job("a.dat", "second.pol", 100, 1, 9, 100, 5000, 1, 5000, 0, 1, 1, 1);
+        g.polar_batch.coordinates_file("a.dat");
+        g.polar_batch.save_to("first.pol");
+        g.polar_batch.rnr_from(1000);
+        g.polar_batch.rnr_steps(3);
+        g.polar_batch.rnr_to(3000);
+
+        std::vector<snapshot> seen;
+        {
+            run_watch watch(g, g.group_pc, g.box_pc_progress, g.counter_pc_job, g.button_pc_cancel,
+                            [&](const snapshot& s) {
+                                if (cancel && s.progress == "job 1 of 2 - reynoldsnr 1 of 3")
+                                    g.button_pc_cancel->do_callback();
+                            });
+            press(g.group_pc, "EXECUTE");
+            seen = watch.seen;
+        }
+        expect_released(g, g.group_pc, g.box_pc_progress, g.button_pc_cancel);
+        EXPECT_EQ(g.counter_pc_job->value(), 1);
+        EXPECT_STREQ(g.input_pc_save_to->value(), "first.pol");
+        if (!cancel) {
+            EXPECT_TRUE(fake.messages.empty());
+            EXPECT_EQ(read_lines("first.pol").size(), 9u);  // three Reynolds numbers of three angles
+            EXPECT_EQ(read_lines("second.pol").size(), 3u);
+            continue;
+        }
+        expect_held(seen);
+        EXPECT_EQ(read_file("first.pol"), "old\n");
+        EXPECT_FALSE(file_exists("second.pol"));
+        ASSERT_EQ(fake.messages.size(), 1u);
+        EXPECT_EQ(fake.messages[0],
+                  "The batch did not complete.\n\nThe batch was cancelled.\n"
+                  "job 1: cancelled, 1 of 3 Reynolds numbers, 3 points; polar file \"first.pol\" left as it was\n"
+                  "job 2: cancelled, 0 of 1 Reynolds numbers, 0 points; polar file \"second.pol\" left as it was\n");
+        for (const std::string& pid : read_lines("hung.pids")) EXPECT_TRUE(process_ends(std::stoi(pid)));
+    }
 }
 
 TEST(BatchAnalysisTab, ExecuteOfJobsWithoutPointsStillEndsActive) {
@@ -761,8 +855,8 @@ TEST(BatchAnalysisTab, ExecuteOfJobsWithoutPointsStillEndsActive) {
     g.analysis_batch.rpm_steps(0);
     press(g.group_ba, "EXECUTE");
     EXPECT_EQ(read_lines("empty.csv").size(), 1u);
-    EXPECT_TRUE(g.tabs_main->active());
-    EXPECT_STREQ(g.box_ba_progress->label(), "");
+    expect_released(g, g.group_ba, g.box_ba_progress, g.button_ba_cancel);
+    EXPECT_TRUE(fake.messages.empty());
 }
 
 }  // namespace
