@@ -1,21 +1,20 @@
-// Polar generation with the real XFOIL: the wall time of a job of three
-// Reynolds numbers against the sum of its six XFOIL runs, each run alone.
-// The two sweeps of a Reynolds number run at the same time, so the ratio
-// should stay well below 1 on a machine with two or more cores; it cannot
-// fall below the bound that the longer sweep of each Reynolds number sets
-// (reported as "bound": sum of the longer runs over the sum of all runs).
-// XFOIL draws into a window: run under xvfb-run.
+// Polar generation with the real XFOIL: the sample batch polar
+// (data/batch_polar/samples.bp, three airfoils of 13 Reynolds numbers each,
+// 78 XFOIL runs) on a pool of one worker per core against the same runs one
+// after another (one worker). The time is the pool's; the counters give both
+// wall times, their ratio (the pool cannot go below 1 / cores) and whether the
+// polars the pool made are byte for byte the committed sample polars.
+// The batch starts its own X server (Xvfb) for XFOIL.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
-#include "polar.h"
-#include "process.h"
+#include "batchmodes.h"
+#include "parallel.h"
 
 namespace fs = std::filesystem;
 
@@ -23,85 +22,86 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-const double job_reynolds[3] = {50000, 100000, 150000};
+const fs::path data_dir = fs::path(TWIRLO_SOURCE_DIR) / "data";
 
-fs::path bench_directory() { return fs::temp_directory_path() / "twirlo-bench-xfoil"; }
-
-// A fresh working directory with a NACA 4412 contour made by XFOIL itself.
-bool prepare_directory() {
-    const fs::path dir = bench_directory();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    if (!fs::create_directory(dir, ec)) return false;
-    fs::current_path(dir, ec);
-    std::ofstream("make_contour.xfb") << "naca 4412\nsave naca4412.dat\n\nquit\n";
-    child_process xfoil;
-    if (!xfoil.start("xfoil", "make_contour.xfb")) return false;
-    xfoil.wait();
-    return fs::exists("naca4412.dat");
+std::string read_whole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
-void remove_directory() {
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(bench_directory(), ec);
-}
-
-int run_job(polar& p, double from, int steps, double to) {
-    return p.create("naca4412.dat", 100, 1, 9, 100, from, steps, to, 0, 25, 15, 1);
-}
-
-double seconds_since(clock_type::time_point start) {
-    return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
-// One XFOIL run of a script, alone, in seconds.
-double time_alone(const char* script) {
-    auto start = clock_type::now();
-    child_process xfoil;
-    xfoil.start("xfoil", script);
-    xfoil.wait();
-    return seconds_since(start);
-}
-
-void BM_JobVersusRunsAlone(benchmark::State& state) {
-    if (std::getenv("DISPLAY") == nullptr || !prepare_directory()) {
-        state.SkipWithError("XFOIL did not run (it needs an X display: use xvfb-run)");
-        remove_directory();
-        return;
+// A copy of the sample working directory without its polars, as the working
+// directory for the object's lifetime.
+class sample_copy {
+public:
+    explicit sample_copy(const std::string& name) {
+        dir_ = fs::temp_directory_path() / name;
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        fs::create_directories(dir_);
+        fs::copy(data_dir / "airfoils", dir_ / "airfoils", fs::copy_options::recursive);
+        fs::copy(data_dir / "batch_polar", dir_ / "batch_polar", fs::copy_options::recursive);
+        fs::create_directories(dir_ / "polars");
+        previous_ = fs::current_path();
+        fs::current_path(dir_);
     }
-    double job_total = 0, alone_total = 0, longer_total = 0;
+    ~sample_copy() {
+        std::error_code ec;
+        fs::current_path(previous_, ec);
+        fs::remove_all(dir_, ec);
+    }
+    sample_copy(const sample_copy&) = delete;
+    sample_copy& operator=(const sample_copy&) = delete;
+
+private:
+    fs::path dir_;
+    fs::path previous_;
+};
+
+// Runs the sample batch on `workers` workers in a fresh copy; returns the
+// wall time in seconds, or a negative value when a job did not complete.
+// `identical` tells whether every polar equals the committed one.
+double run_samples(int workers, bool& identical) {
+    sample_copy copy("twirlo-bench-xfoil-" + std::to_string(workers));
+    batch_polar batch;
+    if (batch.load("./batch_polar/samples.bp") != 0) return -1;
+    batch.workers(workers);
+    const auto start = clock_type::now();
+    const int result = batch.exec();
+    const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    identical = true;
+    for (int n = 1; batch.goto_job(n) == 0; ++n) {
+        const std::string file = batch.save_to();
+        identical = identical && read_whole(file) == read_whole(data_dir / file);
+    }
+    return result == batch_complete ? seconds : -1;
+}
+
+void BM_SamplesPoolVersusOneByOne(benchmark::State& state) {
+    double pool_total = 0, alone_total = 0;
+    bool all_identical = true;
     for (auto _ : state) {
-        polar p;
-        auto start = clock_type::now();
-        if (run_job(p, job_reynolds[0], 3, job_reynolds[2]) != 0) {
-            state.SkipWithError("polar generation failed");
-            remove_directory();
+        bool identical_pool = false, identical_alone = false;
+        const double alone = run_samples(1, identical_alone);
+        const double pool = run_samples(0, identical_pool);
+        if (alone < 0 || pool < 0) {
+            state.SkipWithError("the sample batch did not complete (is xfoil installed?)");
             return;
         }
-        double job = seconds_since(start);
-        state.SetIterationTime(job);
-        job_total += job;
-
-        state.PauseTiming();
-        for (double re : job_reynolds) {
-            polar single;
-            run_job(single, re, 1, re);  // leaves the two scripts of this Reynolds number
-            const double pos = time_alone("xfoil_pos.xfb");
-            const double neg = time_alone("xfoil_neg.xfb");
-            alone_total += pos + neg;
-            longer_total += std::max(pos, neg);
-        }
-        state.ResumeTiming();
+        state.SetIterationTime(pool);
+        pool_total += pool;
+        alone_total += alone;
+        all_identical = all_identical && identical_pool && identical_alone;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["job_s"] = job_total / n;
-    state.counters["six_runs_alone_s"] = alone_total / n;
-    state.counters["ratio"] = job_total / alone_total;
-    state.counters["bound"] = longer_total / alone_total;
-    remove_directory();
+    state.counters["workers"] = default_workers();
+    state.counters["one_by_one_s"] = alone_total / n;
+    state.counters["pool_s"] = pool_total / n;
+    state.counters["ratio"] = pool_total / alone_total;
+    state.counters["identical"] = all_identical ? 1 : 0;
 }
 
 }  // namespace
 
-BENCHMARK(BM_JobVersusRunsAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SamplesPoolVersusOneByOne)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

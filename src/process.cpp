@@ -97,7 +97,7 @@ bool child_process::start(const std::string& program, const std::string& input_f
 bool child_process::start(const spawn_options& options, std::string& error) {
     if (pid_ > 0) wait();  // one program at a time per object
     if (options.argv.empty()) {
-        error = "no program given";
+        error = error_text(EINVAL);
         return false;
     }
     // Descriptor 3 of the program: a descriptor that is 3 already is moved
@@ -147,7 +147,7 @@ bool child_process::start(const spawn_options& options, std::string& error) {
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (moved >= 0) close(moved);
-    if (err != 0) error = "cannot start " + options.argv[0] + ": " + error_text(err);
+    if (err != 0) error = error_text(err);
     return err == 0;
 }
 

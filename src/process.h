@@ -51,7 +51,8 @@ public:
     // input and its output discarded. Returns false when it cannot be started.
     bool start(const std::string& program, const std::string& input_file);
     // Starts a program as `options` say. Returns false when it cannot be
-    // started; `error` then holds the reason.
+    // started; `error` then holds the system's reason ("No such file or
+    // directory").
     bool start(const spawn_options& options, std::string& error);
     // Waits for the program to end; returns its exit status, or -1.
     int wait();

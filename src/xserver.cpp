@@ -49,7 +49,7 @@ bool x_server::start(std::string& error, double seconds) {
     stop();
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
-        error = "cannot start Xvfb: no pipe for its display number";
+        error = "Xvfb could not be started (no pipe for its display number)";
         return false;
     }
     spawn_options options;
@@ -57,6 +57,7 @@ bool x_server::start(std::string& error, double seconds) {
                     "-screen", "0", "1280x1024x24"};
     options.descriptor_3 = fds[1];
     const bool started = server_.start(options, error);
+    if (!started) error = "Xvfb could not be started (" + error + ")";
     close(fds[1]);
     const std::string number = started ? read_line_from(fds[0], seconds) : "";
     close(fds[0]);

@@ -177,8 +177,8 @@ TEST(BatchPolarExec, WithoutXfoilOnlyEmptyJobsWrite) {
     EXPECT_EQ(r.jobs[2].state, job_state::failed);
     EXPECT_EQ(r.jobs[2].file_result, file_state::kept);
     ASSERT_FALSE(r.jobs[2].problems.empty());
-    EXPECT_EQ(r.jobs[2].problems[0].rfind("Reynolds number 1000 (1 of 2), upward sweep: XFOIL could not be started (", 0), 0u)
-        << r.jobs[2].problems[0];
+    EXPECT_EQ(r.jobs[2].problems,
+              lines{"Reynolds number 1000 (1 of 2), upward sweep: XFOIL could not be started (No such file or directory)"});
     EXPECT_FALSE(r.clean());
     EXPECT_EQ(r.problems_text(), r.jobs[0].text() + r.jobs[2].text());
 }
@@ -300,8 +300,8 @@ TEST(BatchPolarExec, FailuresKeepTheOldFileAndAreReported) {
         {"no output", nullptr, nullptr, false, true, true,
          "Reynolds number 1000 (1 of 3), upward sweep: XFOIL wrote no output", "   c> quit"},
         {"xfoil missing", nullptr, nullptr, true, false, true,
-         "Reynolds number 1000 (1 of 3), upward sweep: XFOIL could not be started (cannot start xfoil: "
-         "No such file or directory)", ""},
+         "Reynolds number 1000 (1 of 3), upward sweep: XFOIL could not be started (No such file or directory)",
+         ""},
         {"no display", nullptr, nullptr, true, true, false,
          "XFOIL needs an X display, but there is none: Xvfb is not installed and DISPLAY is not set", ""},
     };
