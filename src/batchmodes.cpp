@@ -344,16 +344,11 @@ int batch_polar::clear() {
 int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel) {
     report_ = batch_report();
     const int count = jobs();
-    std::vector<polar_request> requests;
     std::vector<polar> polars(jobs_.size());
     std::vector<polar*> targets;
     for (std::size_t n = 0; n < jobs_.size(); ++n) {
-        const job_polar& j = jobs_[n];
-        requests.push_back({j.coordinates_file, j.panels, j.le_te, j.ncrit, j.iterations,
-                            j.rnr_from, j.rnr_steps, j.rnr_to, j.aoa_from, j.aoa_to_pos,
-                            j.aoa_to_neg, j.aoa_inc});
         targets.push_back(&polars[n]);
-        report_.jobs.push_back(report_entry(static_cast<int>(n) + 1, "polar file", j.save_to));
+        report_.jobs.push_back(report_entry(static_cast<int>(n) + 1, "polar file", jobs_[n].save_to));
     }
     const polar_step step = [&](std::size_t job, int k, int steps) {
         if (progress) progress(static_cast<int>(job) + 1, count, k, steps);
@@ -363,7 +358,7 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
         if (outcome.state == polar_state::not_run) return;
         std::size_t points = 0;
         for (const auto& table : polars[n].tables()) points += table.second.entries().size();
-        entry.computed = n_of_m(outcome.steps_done, std::max(requests[n].rnr_steps, 0),
+        entry.computed = n_of_m(outcome.steps_done, std::max(jobs_[n].rnr_steps, 0),
                                 "Reynolds numbers") +
                          ", " + std::to_string(points) + " points";
         switch (outcome.state) {
@@ -390,7 +385,7 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
         }
     };
     const xfoil_options options{workers_, timeout_, cancel};
-    report_.stopped = generate_polars(requests, targets, options, step, finished);
+    report_.stopped = generate_polars(jobs_, targets, options, step, finished);
     cursor_ = jobs_.size();
     return report_.clean() ? batch_complete : batch_incomplete;
 }

@@ -86,14 +86,6 @@ child_process::~child_process() {
     }
 }
 
-bool child_process::start(const std::string& program, const std::string& input_file) {
-    spawn_options options;
-    options.argv = {program};
-    options.input_file = input_file;
-    std::string error;
-    return start(options, error);
-}
-
 bool child_process::start(const spawn_options& options, std::string& error) {
     if (pid_ > 0) wait();  // one program at a time per object
     if (options.argv.empty()) {

@@ -47,9 +47,6 @@ public:
     child_process& operator=(const child_process&) = delete;
     ~child_process();  // kills a program still running and waits for it
 
-    // Starts `program` (looked up on PATH) with `input_file` on its standard
-    // input and its output discarded. Returns false when it cannot be started.
-    bool start(const std::string& program, const std::string& input_file);
     // Starts a program as `options` say. Returns false when it cannot be
     // started; `error` then holds the system's reason ("No such file or
     // directory").

@@ -55,13 +55,13 @@ struct sweep_files {
 const sweep_files sweeps[2] = {{"xfoil_pos.xfb", "polars_pos.tmp", "upward sweep"},
                                {"xfoil_neg.xfb", "polars_neg.tmp", "downward sweep"}};
 
-double step_reynolds(const polar_request& r, int k) {
+double step_reynolds(const job_polar& r, int k) {
     if (r.rnr_steps < 2) return r.rnr_from;
     return r.rnr_from + ((r.rnr_to - r.rnr_from) * k) / (r.rnr_steps - 1);
 }
 
 // One command or answer per line; numbers in "%g" form whatever the locale.
-std::string script_text(const polar_request& r, double reynolds, int sweep) {
+std::string script_text(const job_polar& r, double reynolds, int sweep) {
     const double from = sweep == 0 ? r.aoa_from : r.aoa_from - r.aoa_inc;
     const double to = sweep == 0 ? r.aoa_to_pos : -r.aoa_to_neg;
     std::string s = "load " + std::string(coordinates_copy) + "\n";
@@ -187,7 +187,7 @@ std::string signal_name(int sig) {
 }
 
 // Runs XFOIL on one sweep of one Reynolds number in a scratch folder.
-run_result run_sweep(const std::string& coordinates, const polar_request& r, double reynolds,
+run_result run_sweep(const std::string& coordinates, const job_polar& r, double reynolds,
                      int sweep, const run_context& context) {
     run_result result;
     scratch_folder folder;
@@ -270,10 +270,10 @@ double xfoil_default_timeout() {
     return seconds > 0 ? seconds : standard_timeout;
 }
 
-std::string generate_polars(const std::vector<polar_request>& requests,
+std::string generate_polars(const std::vector<job_polar>& jobs,
                             const std::vector<polar*>& targets, const xfoil_options& options,
                             const polar_step& step, const polar_finished& finished) {
-    const std::size_t count = requests.size();
+    const std::size_t count = jobs.size();
     std::vector<polar_outcome> outcomes(count);
 
     // The runs in the order in which their output is added: per request and
@@ -291,14 +291,14 @@ std::string generate_polars(const std::vector<polar_request>& requests,
     std::vector<std::size_t> first_failure(count, items.max_size());
     for (std::size_t r = 0; r < count; ++r) {
         first_item[r] = items.size();
-        if (requests[r].rnr_steps < 1) continue;
-        if (!load_text(requests[r].coordinates_file, coordinates[r])) {
+        if (jobs[r].rnr_steps < 1) continue;
+        if (!load_text(jobs[r].coordinates_file, coordinates[r])) {
             outcomes[r].state = polar_state::failed;
             outcomes[r].failure =
-                "the coordinates file \"" + requests[r].coordinates_file + "\" cannot be read";
+                "the coordinates file \"" + jobs[r].coordinates_file + "\" cannot be read";
             continue;
         }
-        for (int k = 0; k < requests[r].rnr_steps; ++k)
+        for (int k = 0; k < jobs[r].rnr_steps; ++k)
             for (int sweep = 0; sweep < 2; ++sweep) items.push_back({r, k, sweep});
     }
     first_item[count] = items.size();
@@ -339,7 +339,7 @@ std::string generate_polars(const std::vector<polar_request>& requests,
             }
             if (!ran[next_item]) return;
             const run_item& item = items[next_item];
-            const polar_request& request = requests[front];
+            const job_polar& request = jobs[front];
             const run_result& result = results[next_item];
             const double reynolds = step_reynolds(request, item.step);
             if (result.end == run_end::cancelled) {
@@ -379,8 +379,8 @@ std::string generate_polars(const std::vector<polar_request>& requests,
         else if (options.cancel != nullptr && options.cancel->load())
             result.end = run_end::cancelled;
         else
-            result = run_sweep(coordinates[item.request], requests[item.request],
-                               step_reynolds(requests[item.request], item.step), item.sweep,
+            result = run_sweep(coordinates[item.request], jobs[item.request],
+                               step_reynolds(jobs[item.request], item.step), item.sweep,
                                context);
         std::lock_guard<std::mutex> hold(lock);
         if (result.end == run_end::failed)
@@ -410,9 +410,8 @@ int polar::create(const std::string& coordinates_file, int panels, double le_te,
                   int iterations, double rnr_from, int rnr_steps, double rnr_to, double aoa_from,
                   double aoa_to_pos, double aoa_to_neg, double aoa_inc,
                   const polar_progress& progress, const xfoil_options* options) {
-    const polar_request request{coordinates_file, panels,   le_te,    ncrit,
-                                iterations,       rnr_from, rnr_steps, rnr_to,
-                                aoa_from,         aoa_to_pos, aoa_to_neg, aoa_inc};
+    const job_polar request(coordinates_file, "", panels, le_te, ncrit, iterations, rnr_from,
+                            rnr_steps, rnr_to, aoa_from, aoa_to_pos, aoa_to_neg, aoa_inc);
     polar_step step;
     if (progress) step = [&progress](std::size_t, int k, int steps) { progress(k, steps); };
     polar_state state = polar_state::not_run;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "batchmodes.h"
 #include "parallel.h"
 #include "polar.h"
 
@@ -16,23 +17,6 @@
 // value of the environment variable TWIRLO_XFOIL_TIMEOUT when it holds a
 // positive number, else 120.
 double xfoil_default_timeout();
-
-// One polar to generate: the coordinates file XFOIL loads and the settings
-// that its command scripts pass on.
-struct polar_request {
-    std::string coordinates_file;
-    int panels = 100;
-    double le_te = 1;
-    double ncrit = 9;
-    int iterations = 100;
-    double rnr_from = 1000;
-    int rnr_steps = 11;
-    double rnr_to = 101000;
-    double aoa_from = 0;
-    double aoa_to_pos = 25;
-    double aoa_to_neg = 15;
-    double aoa_inc = 1;
-};
 
 struct xfoil_options {
     int workers = 0;         // XFOIL runs at a time; 0 or less: one per core
@@ -55,21 +39,23 @@ struct polar_outcome {
     std::vector<std::string> xfoil_output;
 };
 
-// A polar's Reynolds number step (1-based) has been added.
+// A polar's Reynolds number step (1-based) has been added; `request` is the
+// job's place in the list.
 using polar_step = std::function<void(std::size_t request, int step, int steps)>;
 // A polar is complete, failed or cancelled; called once per request, in the
 // order of the requests.
 using polar_finished = std::function<void(std::size_t request, const polar_outcome& outcome)>;
 
-// Generates the polars of `requests`, adding each one's points to the polar
-// at the same place of `targets` (which must have as many non-null entries).
+// Generates the polars of `jobs` (their coordinates files and settings; where
+// the polars go is the caller's business), adding each one's points to the
+// polar at the same place of `targets` (as many, none null).
 // The XFOIL runs of all requests share one pool of workers and one X display;
 // their output is added as running them one after another would add it: for
 // every request and Reynolds number the upward sweep, then the downward one,
 // the first failed run ending that request. The callbacks are called one at a
 // time, possibly from other threads. Returns "" when the runs took place;
 // otherwise why none ran (no X display), every request then being not_run.
-std::string generate_polars(const std::vector<polar_request>& requests,
+std::string generate_polars(const std::vector<job_polar>& jobs,
                             const std::vector<polar*>& targets, const xfoil_options& options,
                             const polar_step& step = {}, const polar_finished& finished = {});
 

@@ -709,11 +709,8 @@ TEST(BatchAnalysisTab, ExecuteReportsFailuresInOneMessage) {
         write_prop_and_env();
         fake_dialogs fake;
         gui g(fake.seam());
-        g.analysis_batch.prop_file("p.prop");
-        g.analysis_batch.env_file("e.env");
-        g.analysis_batch.save_to("six.csv");
-        g.analysis_batch.rpm_steps(2);
-        g.analysis_batch.velocity_steps(3);
+        g.analysis_batch.clear();
+        g.analysis_batch.add_job("p.prop", "e.env", "six.csv", 500, 2, 3500, 0.1, 3, 10.1);
         g.analysis_batch.add_job("p.prop", "e.env", "two.csv", 1000, 1, 1000, 1, 2, 2);
         if (failing) g.analysis_batch.add_job("missing.prop", "e.env", "none.csv", 1000, 1, 1000, 1, 2, 2);
         show_job(ba_tab(g), 2);
@@ -750,11 +747,8 @@ TEST(BatchAnalysisTab, CancelOrCloseDuringARun) {
         fake_dialogs fake;
         gui g(fake.seam());
         if (close) g.window_main->show();
-        g.analysis_batch.prop_file("p.prop");
-        g.analysis_batch.env_file("e.env");
-        g.analysis_batch.save_to("big.csv");
-        g.analysis_batch.rpm_steps(1000);
-        g.analysis_batch.velocity_steps(1000);
+        g.analysis_batch.clear();
+        g.analysis_batch.add_job("p.prop", "e.env", "big.csv", 500, 1000, 3500, 0.1, 1000, 10.1);
         g.analysis_batch.add_job("p.prop", "e.env", "two.csv", 1000, 1, 1000, 1, 2, 2);
         bool asked = false;
         std::vector<snapshot> seen;

@@ -355,11 +355,8 @@ TEST(BatchAnalysisExec, ReportsJobByJob) {
     scratch_dir dir;
     write_fixture();
     batch_analysis b;
-    b.prop_file("p.prop");
-    b.env_file("e.env");
-    b.save_to("a.csv");
-    b.rpm_steps(2);
-    b.velocity_steps(3);
+    b.clear();
+    b.add_job("p.prop", "e.env", "a.csv", 500, 2, 3500, 0.1, 3, 10.1);
     b.add_job("p.prop", "e.env", "zero.csv", 1000, 0, 2000, 1, 3, 1);
     b.add_job("missing.prop", "e.env", "noprop.csv", 1000, 2, 2000, 1, 2, 1);
     b.add_job("p.prop", "missing.env", "noenv.csv", 1000, 1, 2000, 1, 2, 1);
@@ -400,11 +397,8 @@ TEST(BatchAnalysisExec, UnwritableResultsFileIsReported) {
         write_file("file", "");
         if (std::string(file) == "read-only/r.csv" && geteuid() == 0) continue;
         batch_analysis b;
-        b.prop_file("p.prop");
-        b.env_file("e.env");
-        b.save_to(file);
-        b.rpm_steps(1);
-        b.velocity_steps(1);
+        b.clear();
+        b.add_job("p.prop", "e.env", file, 500, 1, 3500, 0.1, 1, 10.1);
         EXPECT_EQ(b.exec(), batch_incomplete);
         EXPECT_EQ(b.report().jobs[0].file_result, file_state::failed);
         EXPECT_EQ(b.report().problems_text(),
@@ -421,11 +415,8 @@ TEST(BatchAnalysisExec, CancelWritesTheRowsSoFar) {
     write_fixture();
     write_file("b.csv", "old\n");
     batch_analysis b;
-    b.prop_file("p.prop");
-    b.env_file("e.env");
-    b.save_to("a.csv");
-    b.rpm_steps(2);
-    b.velocity_steps(3);
+    b.clear();
+    b.add_job("p.prop", "e.env", "a.csv", 500, 2, 3500, 0.1, 3, 10.1);
     b.add_job("p.prop", "e.env", "b.csv", 1000, 2, 2000, 1, 2, 1);
     cancel_flag cancel{false};
     EXPECT_EQ(b.exec([&](int, int, int step, int) { cancel = step == 3; }, &cancel),

@@ -245,7 +245,7 @@ TEST(XfoilFailures, ReasonsAndLastLines) {
         options.workers = 1;
         options.timeout = 1;
         std::vector<polar_outcome> outcomes;
-        EXPECT_EQ("", generate_polars({polar_request{"foil.dat", 100, 1, 9, 100, 1000, 2, 2000, 0, 5, 5, 1}}, {&p},
+        EXPECT_EQ("", generate_polars({job_polar("foil.dat", "", 100, 1, 9, 100, 1000, 2, 2000, 0, 5, 5, 1)}, {&p},
                                       options, {}, [&](std::size_t, const polar_outcome& o) { outcomes.push_back(o); }));
         ASSERT_EQ(1u, outcomes.size());
         EXPECT_EQ(polar_state::failed, outcomes[0].state);
@@ -277,7 +277,7 @@ TEST(XfoilFailures, TimeLimitKillsTheRunAndItsHelpers) {
 TEST(XfoilFailures, CoordinatesOrScratchFolderMissing) {
     standin_env env;
     polar p;
-    const polar_request missing{"missing.dat", 100, 1, 9, 100, 1000, 2, 2000, 0, 5, 5, 1};
+    const job_polar missing("missing.dat", "", 100, 1, 9, 100, 1000, 2, 2000, 0, 5, 5, 1);
     std::string failure;
     generate_polars({missing}, {&p}, {}, {},
                     [&](std::size_t, const polar_outcome& o) { failure = o.failure; });
@@ -323,7 +323,7 @@ TEST(XfoilDisplay, NoneMeansNoRun) {
     polar p;
     std::vector<polar_state> states;
     const std::string why =
-        generate_polars({polar_request{"foil.dat"}}, {&p}, {}, {},
+        generate_polars({job_polar("foil.dat", "", 100, 1, 9, 100, 1000, 1, 1000, 0, 5, 5, 1)}, {&p}, {}, {},
                         [&](std::size_t, const polar_outcome& o) { states.push_back(o.state); });
     EXPECT_EQ("XFOIL needs an X display, but there is none: Xvfb is not installed and DISPLAY is not set", why);
     EXPECT_EQ(std::vector<polar_state>{polar_state::not_run}, states);
