@@ -55,9 +55,8 @@ struct sweep_files {
 const sweep_files sweeps[2] = {{"xfoil_pos.xfb", "polars_pos.tmp", "upward sweep"},
                                {"xfoil_neg.xfb", "polars_neg.tmp", "downward sweep"}};
 
-double step_reynolds(const job_polar& r, int k) {
-    if (r.rnr_steps < 2) return r.rnr_from;
-    return r.rnr_from + ((r.rnr_to - r.rnr_from) * k) / (r.rnr_steps - 1);
+double step_reynolds(const job_polar& job, int k) {
+    return grid_value(job.rnr_from, job.rnr_to, job.rnr_steps, k);
 }
 
 // One command or answer per line; numbers in "%g" form whatever the locale.
@@ -187,7 +186,7 @@ std::string signal_name(int sig) {
 }
 
 // Runs XFOIL on one sweep of one Reynolds number in a scratch folder.
-run_result run_sweep(const std::string& coordinates, const job_polar& r, double reynolds,
+run_result run_sweep(const std::string& coordinates, const job_polar& job, double reynolds,
                      int sweep, const run_context& context) {
     run_result result;
     scratch_folder folder;
@@ -198,7 +197,7 @@ run_result run_sweep(const std::string& coordinates, const job_polar& r, double 
     const fs::path script = folder.path() / sweeps[sweep].script;
     const fs::path log = folder.path() / log_name;
     if (!write_text(folder.path() / coordinates_copy, coordinates) ||
-        !write_text(script, script_text(r, reynolds, sweep))) {
+        !write_text(script, script_text(job, reynolds, sweep))) {
         result.failure = "the scratch folder " + folder.path().string() + " could not be written";
         return result;
     }
@@ -276,18 +275,18 @@ std::string generate_polars(const std::vector<job_polar>& jobs,
     const std::size_t count = jobs.size();
     std::vector<polar_outcome> outcomes(count);
 
-    // The runs in the order in which their output is added: per request and
-    // Reynolds number the upward sweep, then the downward one. A request whose
+    // The runs in the order in which their output is added: per job and
+    // Reynolds number the upward sweep, then the downward one. A job whose
     // coordinates cannot be read fails before any run.
     struct run_item {
-        std::size_t request;
+        std::size_t job;
         int step;
         int sweep;
     };
     std::vector<run_item> items;
     std::vector<std::size_t> first_item(count + 1);
     std::vector<std::string> coordinates(count);
-    // The first failed run of each request: its later runs are not started.
+    // The first failed run of each job: its later runs are not started.
     std::vector<std::size_t> first_failure(count, items.max_size());
     for (std::size_t r = 0; r < count; ++r) {
         first_item[r] = items.size();
@@ -322,12 +321,12 @@ std::string generate_polars(const std::vector<job_polar>& jobs,
     std::mutex lock;  // guards everything below, the polars and the callbacks
     std::vector<run_result> results(items.size());
     std::vector<char> ran(items.size(), 0);
-    std::size_t front = 0;       // the request whose output is added next
+    std::size_t front = 0;       // the job whose output is added next
     std::size_t next_item = 0;   // its next run
     bool stopped = false;        // a run was cancelled: nothing more is added
 
     // Adds the output of every run that has ended, in order, up to the first
-    // run still going; finishes the requests on the way.
+    // run still going; finishes the jobs on the way.
     auto advance = [&] {
         while (!stopped && front < count) {
             polar_outcome& outcome = outcomes[front];
@@ -339,9 +338,9 @@ std::string generate_polars(const std::vector<job_polar>& jobs,
             }
             if (!ran[next_item]) return;
             const run_item& item = items[next_item];
-            const job_polar& request = jobs[front];
+            const job_polar& job = jobs[front];
             const run_result& result = results[next_item];
-            const double reynolds = step_reynolds(request, item.step);
+            const double reynolds = step_reynolds(job, item.step);
             if (result.end == run_end::cancelled) {
                 stopped = true;
                 return;
@@ -350,7 +349,7 @@ std::string generate_polars(const std::vector<job_polar>& jobs,
                 outcome.state = polar_state::failed;
                 outcome.failure = "Reynolds number " + fmt_g(reynolds) + " (" +
                                   std::to_string(item.step + 1) + " of " +
-                                  std::to_string(request.rnr_steps) + "), " +
+                                  std::to_string(job.rnr_steps) + "), " +
                                   sweeps[item.sweep].name + ": " + result.failure;
                 outcome.xfoil_output = result.tail;
                 next_item = first_item[front + 1];  // the rest of its runs is not used
@@ -360,7 +359,7 @@ std::string generate_polars(const std::vector<job_polar>& jobs,
             results[next_item].output.clear();
             if (item.sweep == 1) {
                 ++outcome.steps_done;
-                if (step) step(front, item.step + 1, request.rnr_steps);
+                if (step) step(front, item.step + 1, job.rnr_steps);
             }
             ++next_item;
         }
@@ -371,7 +370,7 @@ std::string generate_polars(const std::vector<job_polar>& jobs,
         bool skip;
         {
             std::lock_guard<std::mutex> hold(lock);
-            skip = first_failure[item.request] < i;
+            skip = first_failure[item.job] < i;
         }
         run_result result;
         if (skip)
@@ -379,12 +378,12 @@ std::string generate_polars(const std::vector<job_polar>& jobs,
         else if (options.cancel != nullptr && options.cancel->load())
             result.end = run_end::cancelled;
         else
-            result = run_sweep(coordinates[item.request], jobs[item.request],
-                               step_reynolds(jobs[item.request], item.step), item.sweep,
+            result = run_sweep(coordinates[item.job], jobs[item.job],
+                               step_reynolds(jobs[item.job], item.step), item.sweep,
                                context);
         std::lock_guard<std::mutex> hold(lock);
         if (result.end == run_end::failed)
-            first_failure[item.request] = std::min(first_failure[item.request], i);
+            first_failure[item.job] = std::min(first_failure[item.job], i);
         results[i] = std::move(result);
         ran[i] = 1;
         advance();
@@ -392,11 +391,11 @@ std::string generate_polars(const std::vector<job_polar>& jobs,
 
     {
         std::lock_guard<std::mutex> hold(lock);
-        advance();  // requests before the first run
+        advance();  // jobs before the first run
     }
     parallel_for(items.size(), options.workers, body, options.cancel);
-    // Cancelled: the requests from the first one not complete on are
-    // cancelled, unless they had failed already.
+    // Cancelled: the jobs from the first one not complete on are cancelled,
+    // unless they had failed already.
     std::lock_guard<std::mutex> hold(lock);
     for (; front < count; ++front) {
         polar_outcome& outcome = outcomes[front];
@@ -410,12 +409,12 @@ int polar::create(const std::string& coordinates_file, int panels, double le_te,
                   int iterations, double rnr_from, int rnr_steps, double rnr_to, double aoa_from,
                   double aoa_to_pos, double aoa_to_neg, double aoa_inc,
                   const polar_progress& progress, const xfoil_options* options) {
-    const job_polar request(coordinates_file, "", panels, le_te, ncrit, iterations, rnr_from,
-                            rnr_steps, rnr_to, aoa_from, aoa_to_pos, aoa_to_neg, aoa_inc);
+    const job_polar job(coordinates_file, "", panels, le_te, ncrit, iterations, rnr_from,
+                        rnr_steps, rnr_to, aoa_from, aoa_to_pos, aoa_to_neg, aoa_inc);
     polar_step step;
     if (progress) step = [&progress](std::size_t, int k, int steps) { progress(k, steps); };
     polar_state state = polar_state::not_run;
-    generate_polars({request}, {this}, options != nullptr ? *options : xfoil_options(), step,
+    generate_polars({job}, {this}, options != nullptr ? *options : xfoil_options(), step,
                     [&state](std::size_t, const polar_outcome& o) { state = o.state; });
     return state == polar_state::done ? 0 : 1;
 }

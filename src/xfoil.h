@@ -39,22 +39,22 @@ struct polar_outcome {
     std::vector<std::string> xfoil_output;
 };
 
-// A polar's Reynolds number step (1-based) has been added; `request` is the
-// job's place in the list.
-using polar_step = std::function<void(std::size_t request, int step, int steps)>;
-// A polar is complete, failed or cancelled; called once per request, in the
-// order of the requests.
-using polar_finished = std::function<void(std::size_t request, const polar_outcome& outcome)>;
+// A job's Reynolds number step (1-based) has been added; `job` is its place
+// in the list.
+using polar_step = std::function<void(std::size_t job, int step, int steps)>;
+// A job's polar is complete, failed or cancelled; called once per job, in the
+// order of the jobs.
+using polar_finished = std::function<void(std::size_t job, const polar_outcome& outcome)>;
 
 // Generates the polars of `jobs` (their coordinates files and settings; where
 // the polars go is the caller's business), adding each one's points to the
 // polar at the same place of `targets` (as many, none null).
-// The XFOIL runs of all requests share one pool of workers and one X display;
+// The XFOIL runs of all jobs share one pool of workers and one X display;
 // their output is added as running them one after another would add it: for
-// every request and Reynolds number the upward sweep, then the downward one,
-// the first failed run ending that request. The callbacks are called one at a
+// every job and Reynolds number the upward sweep, then the downward one, the
+// first failed run ending that job. The callbacks are called one at a
 // time, possibly from other threads. Returns "" when the runs took place;
-// otherwise why none ran (no X display), every request then being not_run.
+// otherwise why none ran (no X display), every job then being not_run.
 std::string generate_polars(const std::vector<job_polar>& jobs,
                             const std::vector<polar*>& targets, const xfoil_options& options,
                             const polar_step& step = {}, const polar_finished& finished = {});
