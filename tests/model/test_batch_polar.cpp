@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batchmodes.h"
+#include "process.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -288,21 +289,25 @@ TEST(BatchPolarExec, FailuresKeepTheOldFileAndAreReported) {
         bool fixtures;         // the stand-in writes output
         bool xfoil;            // on PATH
         bool display;          // DISPLAY set
+        const char* coordinates;
         const char* problem;   // the job's first problem line, or the batch's stop reason
         const char* last_line; // of XFOIL's output in the report, "" none
     } cases[] = {
-        {"time limit", "2000", nullptr, true, true, true,
+        {"time limit", "2000", nullptr, true, true, true, "a\n1 0\n0 0\n1 0\n",
          "Reynolds number 2000 (2 of 3), upward sweep: XFOIL did not finish within 2 s and was stopped",
          "   hanging at Reynolds number 2000"},
-        {"crash", nullptr, "3000", true, true, true,
+        {"crash", nullptr, "3000", true, true, true, "a\n1 0\n0 0\n1 0\n",
          "Reynolds number 3000 (3 of 3), upward sweep: XFOIL crashed (SIGABRT)",
          "   crashing at Reynolds number 3000"},
-        {"no output", nullptr, nullptr, false, true, true,
+        {"no output", nullptr, nullptr, false, true, true, "a\n1 0\n0 0\n1 0\n",
          "Reynolds number 1000 (1 of 3), upward sweep: XFOIL wrote no output", "   c> quit"},
-        {"xfoil missing", nullptr, nullptr, true, false, true,
+        {"load fails", nullptr, nullptr, true, true, true, "",
+         "Reynolds number 1000 (1 of 3), upward sweep: XFOIL could not load the coordinates",
+         "   *** LOAD NOT COMPLETED ***"},
+        {"xfoil missing", nullptr, nullptr, true, false, true, "a\n1 0\n0 0\n1 0\n",
          "Reynolds number 1000 (1 of 3), upward sweep: XFOIL could not be started (No such file or directory)",
          ""},
-        {"no display", nullptr, nullptr, true, true, false,
+        {"no display", nullptr, nullptr, true, true, false, "a\n1 0\n0 0\n1 0\n",
          "XFOIL needs an X display, but there is none: Xvfb is not installed and DISPLAY is not set", ""},
     };
     for (const auto& c : cases) {
@@ -318,7 +323,7 @@ TEST(BatchPolarExec, FailuresKeepTheOldFileAndAreReported) {
             write_xfoil_fixture("polars_pos.tmp", {0, 1});
             write_xfoil_fixture("polars_neg.tmp", {-1});
         }
-        write_file("a.dat", "a\n1 0\n0 0\n1 0\n");
+        write_file("a.dat", c.coordinates);
         write_file("old.pol", old_polar);
         batch_polar b;
         b.coordinates_file("a.dat");
@@ -402,4 +407,32 @@ TEST(BatchPolarExec, UnwritablePolarFileIsReported) {
     EXPECT_EQ(b.exec(), batch_incomplete);
     EXPECT_EQ(b.report().jobs[0].text(),
               "job 1: done, 1 of 1 Reynolds numbers, 1 points; polar file \"file/x.pol\" could not be written\n");
+}
+
+// The real XFOIL: a coordinates file whose path is longer than XFOIL's load
+// command takes (120 characters) gives the polar of a short path, and the
+// pool gives the files of one worker.
+TEST(BatchPolarExec, RealXfoilLongPathAndPool) {
+    if (find_on_path("xfoil").empty()) GTEST_SKIP() << "xfoil is not installed";
+    scratch_dir dir;
+    const std::string base = fs::current_path().string() + "/";
+    const std::string name = "/naca0012.dat";
+    ASSERT_LT(base.size() + name.size(), 100u);
+    const std::string long_path = base + std::string(120 - base.size() - name.size(), 'd') + name;
+    fs::create_directory(fs::path(long_path).parent_path());
+    fs::copy_file(source_dir() + "/data/airfoils/coordinates/naca0012.dat", "naca0012.dat");
+    fs::copy_file("naca0012.dat", long_path);
+    std::vector<std::string> files;
+    for (int workers : {1, 2}) {
+        batch_polar b;
+        b.workers(workers);
+        b.clear();
+        for (const std::string& coordinates : {std::string("naca0012.dat"), long_path})
+            b.add_job(coordinates, std::to_string(workers) + "-" + std::to_string(coordinates.size()) + ".pol",
+                      100, 1, 9, 100, 100000, 2, 200000, 0, 3, 2, 1);
+        ASSERT_EQ(b.exec(), batch_complete) << b.report().text();
+        for (const char* f : {"-12.pol", "-120.pol"}) files.push_back(read_file(std::to_string(workers) + f));
+    }
+    EXPECT_EQ(read_lines_of(files[0]).size(), 12u);  // two Reynolds numbers, six angles
+    for (const std::string& f : files) EXPECT_EQ(f, files[0]);
 }

@@ -217,48 +217,6 @@ TEST(XfoilFailures, MissingOutputStopsAndKeepsEarlierPoints) {
     }
 }
 
-// Runs that fail, each with the reason and XFOIL's last lines; the working
-// directory's stale output is never read, and the polar keeps what it held.
-TEST(XfoilFailures, ReasonsAndLastLines) {
-    const struct {
-        const char* name;
-        const char* variable;  // set to "all" for the run
-        const char* coordinates;
-        const char* reason;
-        const char* last_line;  // "" when XFOIL did not run
-    } cases[] = {
-        {"no output", nullptr, "foil\n1 0\n0 0\n1 0\n", "XFOIL wrote no output", " c> quit"},
-        {"load fails", nullptr, "", "XFOIL could not load the coordinates", " *** LOAD NOT COMPLETED ***"},
-        {"crash", "XFOIL_STANDIN_CRASH", "foil\n", "XFOIL crashed (SIGABRT)", " crashing at Reynolds number 1000"},
-        {"time limit", "XFOIL_STANDIN_HANG", "foil\n", "XFOIL did not finish within 1 s and was stopped",
-         " hanging at Reynolds number 1000"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        standin_env env;
-        env_override mode(c.variable ? c.variable : "XFOIL_STANDIN_NONE", "all");
-        write_file("foil.dat", c.coordinates);
-        write_file("polars_pos.tmp", lines_text(heading) + data_line("  1.000   0.1000   0.01000", 70) + "\n");
-        polar p;
-        p.add_data(5000, 1, 0.5, 0.05);
-        xfoil_options options;
-        options.workers = 1;
-        options.timeout = 1;
-        std::vector<polar_outcome> outcomes;
-        EXPECT_EQ("", generate_polars({job_polar("foil.dat", "", 100, 1, 9, 100, 1000, 2, 2000, 0, 5, 5, 1)}, {&p},
-                                      options, {}, [&](std::size_t, const polar_outcome& o) { outcomes.push_back(o); }));
-        ASSERT_EQ(1u, outcomes.size());
-        EXPECT_EQ(polar_state::failed, outcomes[0].state);
-        EXPECT_EQ(0, outcomes[0].steps_done);
-        EXPECT_EQ(std::string("Reynolds number 1000 (1 of 2), upward sweep: ") + c.reason, outcomes[0].failure);
-        ASSERT_FALSE(outcomes[0].xfoil_output.empty());
-        EXPECT_EQ(c.last_line, outcomes[0].xfoil_output.back());
-        ASSERT_EQ(1u, p.tables().size());
-        EXPECT_EQ(5000, p.tables().begin()->first);
-        EXPECT_EQ(1u, read_lines("runs.log").size());  // one run alone: nothing more started
-    }
-}
-
 // A run that does not end is killed at the time limit with everything it
 // started (its process group).
 TEST(XfoilFailures, TimeLimitKillsTheRunAndItsHelpers) {
@@ -372,28 +330,11 @@ void expect_naca0012(const polar& p) {
     }
 }
 
-// A coordinates file whose path is longer than XFOIL's load command takes
-// gives the same polar as a short path.
-TEST(XfoilReal, Naca0012ShortAndLongPath) {
+TEST(XfoilReal, Naca0012) {
     if (find_on_path("xfoil").empty()) GTEST_SKIP() << "xfoil is not installed";
     scratch_dir dir;
-    // An absolute path of 120 characters.
-    const std::string base = fs::current_path().string() + "/";
-    const std::string name = "/naca0012.dat";
-    ASSERT_LT(base.size() + name.size(), 100u);
-    const std::string long_path = base + std::string(120 - base.size() - name.size(), 'd') + name;
-    ASSERT_EQ(120u, long_path.size());
-    fs::create_directory(fs::path(long_path).parent_path());
     fs::copy_file(source_dir() + "/data/airfoils/coordinates/naca0012.dat", "naca0012.dat");
-    fs::copy_file("naca0012.dat", long_path);
-    std::vector<std::string> files;
-    for (const std::string& coordinates : {std::string("naca0012.dat"), long_path}) {
-        SCOPED_TRACE(coordinates.size());
-        polar p;
-        ASSERT_EQ(0, p.create(coordinates, 100, 1, 9, 100, 200000, 1, 200000, 0, 4, 2, 1));
-        expect_naca0012(p);
-        ASSERT_EQ(0, p.save("out.pol"));
-        files.push_back(read_file("out.pol"));
-    }
-    EXPECT_EQ(files[0], files[1]);
+    polar p;
+    ASSERT_EQ(0, p.create("naca0012.dat", 100, 1, 9, 100, 200000, 1, 200000, 0, 4, 2, 1));
+    expect_naca0012(p);
 }
