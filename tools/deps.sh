@@ -1,8 +1,52 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing need,
-# when they are missing. Runs apt-get through sudo unless already root.
+# Installs the Debian packages that building, running and testing need, when
+# they are missing. Runs apt-get through sudo unless already root.
+#
+#   tools/deps.sh          everything (build, run and test)
+#   tools/deps.sh run      only what building and running the program need
+#
+# One package per line; the README lists them with the reason for each.
 set -e
-PACKAGES="cmake g++ make libfltk1.3-dev xfoil xvfb xauth libgtest-dev libbenchmark-dev python3-ezdxf x11-apps imagemagick libplplot-dev plplot-driver-cairo fonts-dejavu-core libboost-dev"
+
+# Building and running the program. fluid: FLTK's CMake files check that every
+# program they name is installed (libfltk1.3-dev only recommends it).
+# xfonts-base: XFOIL's window uses the X core fonts; an X server without them
+# (Xvfb on a bare system) refuses it and XFOIL stops. The plots: PLplot, its
+# cairo driver and a font for their texts; pkg-config finds PLplot for CMake
+# (libplplot-dev only recommends it). libboost-dev: the analysis' root finder.
+RUN_PACKAGES="
+cmake
+g++
+make
+libfltk1.3-dev
+fluid
+xfoil
+xfonts-base
+pkg-config
+libplplot-dev
+plplot-driver-cairo
+fonts-dejavu-core
+libboost-dev
+"
+
+# Testing: xvfb is the tests' X server; xauth is what xvfb-run needs (to run a
+# test or benchmark program by hand without a display); python3 runs the
+# validation check; python3-ezdxf reads the program's DXF files back in a test.
+TEST_PACKAGES="
+xvfb
+xauth
+libgtest-dev
+libbenchmark-dev
+python3
+python3-ezdxf
+"
+
+case "${1:-all}" in
+  run) PACKAGES=$RUN_PACKAGES ;;
+  all) PACKAGES="$RUN_PACKAGES $TEST_PACKAGES" ;;
+  *) echo "usage: $0 [run|all]" >&2; exit 2 ;;
+esac
+
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
