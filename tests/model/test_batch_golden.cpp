@@ -1,6 +1,7 @@
 // Batch analyses whose results files must stay byte for byte what they were
 // when the fixtures were made: the sample batch in data/ and the random
-// cases of tests/fixtures/batch (made by make_cases.py there).
+// cases of tests/fixtures/batch (made by make_cases.py there), whatever the
+// number of workers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,12 +32,17 @@ void copy_inputs(const fs::path& from) {
 // Runs the batch file and compares each results file with its expected copy.
 void expect_results(const std::string& batch_file,
                     const std::vector<std::pair<std::string, std::string>>& results) {
-    batch_analysis b;
-    ASSERT_EQ(b.load(batch_file), 0);
-    EXPECT_EQ(b.exec(), 0);
-    for (const auto& [written, expected] : results) {
-        ASSERT_TRUE(file_exists(written)) << written;
-        EXPECT_EQ(read_file(written), read_file(expected)) << written;
+    for (int workers : {1, 3, 0}) {
+        SCOPED_TRACE(workers);
+        for (const auto& r : results) fs::remove(r.first);
+        batch_analysis b;
+        b.workers(workers);
+        ASSERT_EQ(b.load(batch_file), 0);
+        EXPECT_EQ(b.exec(), 0);
+        for (const auto& [written, expected] : results) {
+            ASSERT_TRUE(file_exists(written)) << written;
+            EXPECT_EQ(read_file(written), read_file(expected)) << written;
+        }
     }
 }
 
@@ -51,7 +57,7 @@ TEST(BatchGolden, SampleBatch) {
 }
 
 TEST(BatchGolden, RandomCases) {
-    for (const char* name : {"case1", "case2", "case3", "case4"}) {
+    for (const char* name : {"case1", "case2", "case3", "case4", "case5"}) {
         SCOPED_TRACE(name);
         scratch_dir dir;
         const fs::path source = fs::path(fixtures) / name;
