@@ -10,6 +10,7 @@
 
 #include "analysis.h"
 #include "batchmodes.h"
+#include "bench_stations.h"
 #include "textio.h"
 
 namespace fs = std::filesystem;
@@ -67,8 +68,8 @@ void setup() {
     write("bench.env", "1.225\n1.7894e-05\n3000\n10\n");
 }
 
-// One solver run: every station's polar file is read again, as in a batch
-// point right after the propeller load (the text is unchanged since).
+// One solver run: every station's polar file is loaded again (unchanged, so
+// its tables are taken from the cache after one look at the file).
 void BM_bet(benchmark::State& state) {
     setup();
     propeller prop;
@@ -92,14 +93,7 @@ void BM_iteration(benchmark::State& state) {
     setup();
     propeller prop;
     prop.load("bench.prop");
-    struct station {
-        double r, chord, angle;
-        const polar* pol;
-    };
-    std::vector<station> stations;
-    for (prop.rewind(); !prop.at_end(); prop.next_station())
-        stations.push_back({prop.station_radius(), prop.station().chord(), prop.station().angle(),
-                            &prop.station().foil.polar_data});
+    const std::vector<bench_station> stations = bench_stations(prop);
     std::vector<environment> points;
     for (int i = 0; i < 7; ++i)
         for (int j = 0; j < 11; ++j)
@@ -108,7 +102,7 @@ void BM_iteration(benchmark::State& state) {
     long solved = 0, errors = 0;
     for (auto _ : state) {
         for (const environment& env : points) {
-            for (const station& s : stations) {
+            for (const bench_station& s : stations) {
                 const sta_res r = analysis::solve_station(*s.pol, s.r, s.chord, s.angle, 2, env);
                 errors += r.error() != 0;
                 ++solved;
@@ -121,9 +115,9 @@ void BM_iteration(benchmark::State& state) {
 }
 BENCHMARK(BM_iteration)->Unit(benchmark::kMillisecond);
 
-// What the files cost: one polar file read into a new polar, one propeller
-// file read (which reads every station's airfoil, coordinates and polar
-// files).
+// What loading unchanged files costs: one polar file into a new polar, one
+// propeller file (which loads every station's airfoil, coordinates and
+// polar files); all come from the cache after one look at each file.
 void BM_polar_load(benchmark::State& state) {
     setup();
     for (auto _ : state) {
@@ -140,7 +134,7 @@ void BM_propeller_load(benchmark::State& state) {
 }
 BENCHMARK(BM_propeller_load)->Unit(benchmark::kMicrosecond);
 
-// The default 77-point job on the propeller, files read for every point.
+// The default 77-point job on the propeller, files looked at for every point.
 void BM_batch_exec(benchmark::State& state) {
     setup();
     batch_analysis batch;

@@ -1,14 +1,19 @@
-// Speed of the polar lookup and of loading a polar file, on a polar of 10
-// Reynolds numbers with 41 angles each, as XFOIL runs typically deliver.
+// Speed of the polar lookup, of loading a polar file and of its number
+// reader, on a polar of 10 Reynolds numbers with 41 angles each, as XFOIL
+// runs typically deliver.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
+#include "filecache.h"
 #include "polar.h"
+#include "textio.h"
 
 namespace {
 
@@ -55,32 +60,60 @@ void BM_polar_get_cl_cd(benchmark::State& state) {
 }
 BENCHMARK(BM_polar_get_cl_cd);
 
-void BM_polar_load(benchmark::State& state) {
+// The example polar saved in the temporary directory under the name given.
+std::string saved_polar(const std::string& name) {
     const std::string file = (std::filesystem::temp_directory_path() /
-                              ("twirlo-bench-" + std::to_string(getpid()) + ".pol"))
+                              ("twirlo-bench-" + name + "-" + std::to_string(getpid()) + ".pol"))
                                  .string();
     make_polar().save(file);
+    return file;
+}
+
+// Files read and converted: the benchmark cycles through more polar files
+// than the cache keeps, so that every load reads and converts its file.
+void BM_polar_load(benchmark::State& state) {
+    const std::size_t files = file_cache_base::max_files + 36;
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < files; ++k) names.push_back(saved_polar(std::to_string(k)));
+    std::size_t k = 0;
     for (auto _ : state) {
-        polar p;  // a new polar converts the whole text
-        benchmark::DoNotOptimize(p.load(file));
+        polar loaded;
+        benchmark::DoNotOptimize(loaded.load(names[k]));
+        if (++k == files) k = 0;
     }
     state.counters["lines/s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * rnr_count * aoa_count, benchmark::Counter::kIsRate);
-    std::filesystem::remove(file);
+    for (const std::string& name : names) std::filesystem::remove(name);
 }
 BENCHMARK(BM_polar_load);
 
-// Loading the file that the polar was last loaded from, unchanged: the file
-// is read, its text compared, nothing converted.
-void BM_polar_reload_same_text(benchmark::State& state) {
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("twirlo-bench-same-" + std::to_string(getpid()) + ".pol"))
-                                 .string();
-    make_polar().save(file);
+// Loading a file that is unchanged since it was last read: one stat, and the
+// tables read then are taken.
+void BM_polar_reload_unchanged(benchmark::State& state) {
+    const std::string file = saved_polar("same");
+    while (!file_settled(file)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     polar p;
     for (auto _ : state) benchmark::DoNotOptimize(p.load(file));
     std::filesystem::remove(file);
 }
-BENCHMARK(BM_polar_reload_same_text);
+BENCHMARK(BM_polar_reload_unchanged);
+
+// The number reader alone over the text of a polar file.
+void BM_scan_polar_numbers(benchmark::State& state) {
+    const std::string file = saved_polar("text");
+    std::string text;
+    load_text(file, text);
+    std::filesystem::remove(file);
+    for (auto _ : state) {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        double v = 0, sum = 0;
+        while (scan_double(p, end, v)) sum += v;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["numbers/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * rnr_count * aoa_count * 4, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_scan_polar_numbers);
 
 }  // namespace

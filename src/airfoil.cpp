@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "filecache.h"
 #include "textio.h"
 
 namespace {
@@ -30,13 +31,41 @@ bool parse_selig_point(std::string_view line, point& p) {
     return true;
 }
 
-// Reads the next line into field; once the file has ended, the first missing
-// line reads as empty and later fields keep their values.
-void read_field(text_lines& lines, bool& more, std::string& field) {
-    if (!more) return;
+// A coordinates file: the name, and the points inside the bounds.
+struct selig_file {
+    std::string name;
+    std::vector<point> points;
+};
+
+std::shared_ptr<const selig_file> parse_selig(const std::string& text) {
+    auto file = std::make_shared<selig_file>();
+    text_lines lines(text);
     std::string_view line;
-    more = lines.next(line);
-    field.assign(more ? line : std::string_view());
+    if (lines.next(line)) file->name.assign(line);
+    point p;
+    while (lines.next(line)) {
+        if (parse_selig_point(line, p)) file->points.push_back(p);
+    }
+    return file;
+}
+
+file_cache<selig_file>& selig_files() {
+    static file_cache<selig_file> files(parse_selig);
+    return files;
+}
+
+// An airfoil file: its first three lines, as many as it has.
+struct airfoil_file {
+    std::string fields[3];
+    int lines = 0;
+};
+
+std::shared_ptr<const airfoil_file> parse_airfoil_file(const std::string& text) {
+    auto file = std::make_shared<airfoil_file>();
+    text_lines lines(text);
+    std::string_view line;
+    while (file->lines < 3 && lines.next(line)) file->fields[file->lines++].assign(line);
+    return file;
 }
 
 }  // namespace
@@ -51,18 +80,10 @@ point place_point(double chord, double angle, const point& p) {
 }
 
 int read_selig(const std::string& filename, std::string& name, std::vector<point>& points) {
-    std::string text;
-    if (!load_text(filename, text)) return 1;
-    text_lines lines(text);
-    std::string_view line;
-    const std::string first(lines.next(line) ? line : std::string_view());
-    std::vector<point> read;
-    point p;
-    while (lines.next(line)) {
-        if (parse_selig_point(line, p)) read.push_back(p);
-    }
-    name = first;
-    points.swap(read);
+    const std::shared_ptr<const selig_file> file = selig_files().get(filename);
+    if (!file) return 1;
+    name = file->name;
+    points = file->points;
     return 0;
 }
 
@@ -113,13 +134,27 @@ airfoil& airfoil::operator=(airfoil&& other) noexcept {
     return *this;
 }
 
+const std::vector<point>& airfoil::contour() const {
+    static const std::vector<point> none;
+    return points_ ? *points_ : none;
+}
+
+// As polar::own_tables: the only holder changes the points in place.
+std::vector<point>& airfoil::own_points() {
+    if (!points_)
+        points_ = std::make_shared<std::vector<point>>();
+    else if (points_.use_count() > 1)
+        points_ = std::make_shared<std::vector<point>>(*points_);
+    return const_cast<std::vector<point>&>(*points_);
+}
+
 int airfoil::add_point(double x, double y) {
-    points_.emplace_back(x, y);
+    own_points().emplace_back(x, y);
     return 0;
 }
 
 int airfoil::clear() {
-    points_.clear();
+    points_.reset();
     cursor_ = 0;
     return 0;
 }
@@ -130,15 +165,15 @@ int airfoil::rewind() {
 }
 
 int airfoil::next_point() {
-    if (cursor_ < points_.size()) ++cursor_;
+    if (cursor_ < contour().size()) ++cursor_;
     return 0;
 }
 
-int airfoil::at_end() const { return cursor_ >= points_.size() ? 1 : 0; }
+int airfoil::at_end() const { return cursor_ >= contour().size() ? 1 : 0; }
 
 int airfoil::get_point(double chord, double angle, double& x, double& y) const {
     if (at_end()) return 1;
-    const point p = place_point(chord, angle, points_[cursor_]);
+    const point p = place_point(chord, angle, contour()[cursor_]);
     x = p.x;
     y = p.y;
     return 0;
@@ -158,10 +193,11 @@ int airfoil::create_ctb(double camber, double position, double thickness) {
                                 : m / ((1 - p) * (1 - p)) * ((1 - 2 * p) + 2 * p * x - x * x);
         camber_line.emplace_back(x, yc);
     }
-    for (const point& c : camber_line) points_.emplace_back(c.x, c.y + thickness / 2);
+    std::vector<point>& contour_points = own_points();
+    for (const point& c : camber_line) contour_points.emplace_back(c.x, c.y + thickness / 2);
     for (auto c = camber_line.rbegin(); c != camber_line.rend(); ++c)
-        points_.emplace_back(c->x, c->y - thickness / 2);
-    cursor_ = points_.size();
+        contour_points.emplace_back(c->x, c->y - thickness / 2);
+    cursor_ = contour_points.size();
     return 0;
 }
 
@@ -172,15 +208,20 @@ int airfoil::save(const std::string& filename) const {
     return 0;
 }
 
+// Once the file has ended, the first missing line reads as empty and the
+// fields after it keep their values.
 int airfoil::load(const std::string& filename) {
-    std::string text;
-    if (!load_text(filename, text)) return 1;
+    static file_cache<airfoil_file> files(parse_airfoil_file);
+    const std::shared_ptr<const airfoil_file> file = files.get(filename);
+    if (!file) return 1;
     clear();
-    text_lines lines(text);
-    bool more = true;
-    read_field(lines, more, name_);
-    read_field(lines, more, selig_filename_);
-    read_field(lines, more, polar_filename_);
+    std::string* const fields[] = {&name_, &selig_filename_, &polar_filename_};
+    for (int i = 0; i < 3; ++i) {
+        if (i < file->lines)
+            *fields[i] = file->fields[i];
+        else if (i == file->lines)
+            fields[i]->clear();
+    }
     if (load_selig(selig_filename_) == 1) return 2;
     if (polar_data.load(polar_filename_) == 1) return 3;
     return 0;
@@ -200,7 +241,10 @@ int airfoil::save_selig(const std::string& filename) {
 }
 
 int airfoil::load_selig(const std::string& filename) {
-    if (read_selig(filename, name_, points_) == 1) return 1;
+    const std::shared_ptr<const selig_file> file = selig_files().get(filename);
+    if (!file) return 1;
+    name_ = file->name;
+    points_ = std::shared_ptr<const std::vector<point>>(file, &file->points);
     cursor_ = 0;
     return 0;
 }

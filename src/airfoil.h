@@ -4,6 +4,7 @@
 #ifndef TWIRLO_AIRFOIL_H
 #define TWIRLO_AIRFOIL_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ int read_selig(const std::string& filename, std::string& name, std::vector<point
 // by the DXF export for the edge points, so both give the same coordinates.
 point place_point(double chord, double angle, const point& p);
 
+// Airfoils loaded from the same unchanged coordinates file share its points,
+// and a copy shares its original's, until one of them changes its points.
 class airfoil {
 public:
     polar polar_data;
@@ -52,7 +55,7 @@ public:
     int next_point();
     int at_end() const;
     int get_point(double chord, double angle, double& x, double& y) const;
-    int points() const { return static_cast<int>(points_.size()); }
+    int points() const { return static_cast<int>(contour().size()); }
 
     int create_ctb(double camber, double position, double thickness);
 
@@ -62,10 +65,14 @@ public:
     int load_selig(const std::string& filename);
 
 private:
+    const std::vector<point>& contour() const;
+    // The points, made this airfoil's own first if they are shared.
+    std::vector<point>& own_points();
+
     std::string name_ = "new created";
     std::string selig_filename_ = "not set";
     std::string polar_filename_ = "not set";
-    std::vector<point> points_;
+    std::shared_ptr<const std::vector<point>> points_;  // none: no points
     std::size_t cursor_ = 0;
 };
 

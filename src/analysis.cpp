@@ -12,6 +12,8 @@
 
 #include "polar_extension.h"
 
+#include "filecache.h"
+
 namespace {
 
 const double pi = 2 * std::acos(0.0);
@@ -54,9 +56,12 @@ struct section_lookup {
     bool extend;
     double cd_max;
 
+    // Where the table lookups of this station ended: the next starts there.
+    mutable polar::lookup_hint hint;
+
     int cl_cd(double re, double aoa, double& cl, double& cd, bool& extended) const {
         if (extend) return extended_cl_cd(pol, re, aoa, cd_max, cl, cd, extended);
-        return pol.get_cl_cd(re, aoa, cl, cd);
+        return pol.get_cl_cd(re, aoa, cl, cd, hint);
     }
 };
 
@@ -267,7 +272,7 @@ inflow_state edge_state(inflow_residual& g, const inflow_state& good, const infl
 
 sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
                                const environment& env, const analysis_options& options) {
-    const section_lookup section{pol, options.extend_polar, station.cd_max};
+    const section_lookup section{pol, options.extend_polar, station.cd_max, {}};
     inflow_residual g(section, station, env, options.tip_loss);
     struct range {
         double from, to;
@@ -379,7 +384,7 @@ sta_res analysis::solve_station(const polar& pol, const station_input& station,
         return solve_for_inflow_angle(pol, station, env, options);
     const double radius = station.radius, chord = station.chord, angle = station.angle;
     const int blades = station.blades;
-    const section_lookup section{pol, options.extend_polar, station.cd_max};
+    const section_lookup section{pol, options.extend_polar, station.cd_max, {}};
     const double rho = env.density();
     const double v = env.velocity();
     const double omega = (env.rpm() / 60) * 2 * pi;
@@ -436,7 +441,9 @@ double analysis::loss_factor(const station_input& station, double phi) {
     return std::fmax(f, loss_floor);
 }
 
+// Stations that share a polar file look at it once.
 int analysis::bet(propeller& prop, environment& env, station_results& sta) {
+    const file_snapshot snapshot;
     sta.clear();
     station_input station = blade_input(prop);
     for (prop.rewind(); !prop.at_end(); prop.next_station()) {

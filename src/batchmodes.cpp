@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <memory>
+#include <mutex>
 
 #include "analysis.h"
 #include "environment.h"
+#include "filecache.h"
+#include "parallel.h"
 #include "polar.h"
 #include "propeller.h"
 #include "results.h"
@@ -125,28 +129,107 @@ int delete_at(std::vector<Job>& jobs, std::size_t cursor) {
     return 0;
 }
 
-// The working objects of a batch analysis, made once per execution.
+// A file loaded by a worker: its name, what the load found in the files and
+// the load's result. While all those files are as they were, loading the
+// same name again would give the same object: it is kept as it is.
+struct loaded_from {
+    std::string filename;
+    file_snapshot::record files;
+    int result = 1;
+
+    // Loads filename into object unless it holds that file's content already.
+    template <class Object>
+    int load(Object& object, const std::string& name, file_snapshot& snapshot) {
+        if (filename == name && snapshot.take_if_unchanged(files)) return result;
+        const std::size_t before = snapshot.files().size();
+        result = object.load(name);
+        filename = name;
+        files.assign(snapshot.files().begin() + static_cast<std::ptrdiff_t>(before),
+                     snapshot.files().end());
+        return result;
+    }
+};
+
+// The working objects of one worker of a batch analysis.
 struct analysis_workspace {
     propeller prop;
+    loaded_from prop_loaded;
     environment env;
+    loaded_from env_loaded;
     analysis solver;
     station_results sta;
     results res;
+
+    // A job starts from the environment that the jobs before it left: the
+    // fields that its environment file does not give keep those values.
+    void start_job(const environment& left) {
+        env = left;
+        env_loaded = loaded_from();
+    }
+};
+
+// Workspaces for the workers of one execution, each lent to one point at a
+// time and made when none is free.
+class workspace_pool {
+public:
+    std::unique_ptr<analysis_workspace> take() {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (free_.empty()) {
+            auto w = std::make_unique<analysis_workspace>();
+            w->start_job(left_);
+            return w;
+        }
+        std::unique_ptr<analysis_workspace> w = std::move(free_.back());
+        free_.pop_back();
+        return w;
+    }
+    void give_back(std::unique_ptr<analysis_workspace> w) {
+        std::lock_guard<std::mutex> hold(lock_);
+        free_.push_back(std::move(w));
+    }
+    // Between jobs, when no workspace is lent.
+    void start_job(const environment& left) {
+        left_ = left;
+        for (auto& w : free_) w->start_job(left_);
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::unique_ptr<analysis_workspace>> free_;
+    environment left_;
+};
+
+// The row of a point, and the density and viscosity it was computed with.
+struct point_row {
+    tot_res row;
+    double density = 0;
+    double viscosity = 0;
 };
 
 // How one operating point of an analysis job ended.
 enum class point_result { computed, no_propeller, no_environment };
 
 // One operating point of an analysis job: propeller and environment loaded
-// from their files, rpm and velocity from the grid, one row appended to the
-// results. A point whose files do not load is skipped.
-point_result analyse_point(const job_analysis& job, int i, int j, analysis_workspace& w) {
-    if (w.prop.load(job.prop_file) != 0) return point_result::no_propeller;
-    if (w.env.load(job.env_file) != 0) return point_result::no_environment;
+// from their files, rpm and velocity from the grid; the point's row in out
+// when it is computed. A point whose files do not load is skipped. The point
+// sees one state of every file, however often its stations name it. A
+// propeller kept from an earlier point is what loading it again gives: the
+// solver only reloads its polars from the same files and moves its cursor.
+point_result analyse_point(const job_analysis& job, int i, int j, analysis_workspace& w,
+                           point_row& out) {
+    file_snapshot snapshot;
+    if (w.prop_loaded.load(w.prop, job.prop_file, snapshot) != 0) return point_result::no_propeller;
+    w.prop.rewind();
+    if (w.env_loaded.load(w.env, job.env_file, snapshot) != 0) return point_result::no_environment;
     w.env.rpm(grid_value(job.rpm_from, job.rpm_to, job.rpm_steps, i));
     w.env.velocity(grid_value(job.velocity_from, job.velocity_to, job.velocity_steps, j));
+    w.res.clear();
     w.solver.bet(w.prop, w.env, w.sta);
     w.solver.sum_up(w.prop, w.env, w.sta, w.res);
+    w.res.rewind();
+    out.row = w.res.data();
+    out.density = w.env.density();
+    out.viscosity = w.env.viscosity();
     return point_result::computed;
 }
 
@@ -163,9 +246,6 @@ job_report report_entry(int nr, const char* file_kind, const std::string& file) 
 std::string n_of_m(long long n, long long m, const char* unit) {
     return std::to_string(n) + " of " + std::to_string(m) + " " + unit;
 }
-
-// Whether the run has been asked to stop.
-bool cancelled(const cancel_flag* cancel) { return cancel != nullptr && cancel->load(); }
 
 // A point number or count as the progress report takes it: a grid of more
 // than INT_MAX points reports INT_MAX for the points past that.
@@ -220,32 +300,55 @@ int batch_analysis::clear() {
     return 0;
 }
 
+// The points of a job are independent: they are computed on the workers in
+// blocks of grid order, and each block's rows are added in that order, so
+// that the results file is the same for any number of workers. progress
+// reports each point as it is done.
 int batch_analysis::exec(const batch_progress& progress, const cancel_flag* cancel) {
-    analysis_workspace w;
-    w.solver.options(options_);
-    w.sta.clear();
+    const std::size_t block = 4096;
+    workspace_pool pool;
+    environment left;  // what the jobs so far left in the environment
     report_ = batch_report();
     const int count = jobs();
     for (cursor_ = 0; cursor_ < jobs_.size(); ++cursor_) {
         const job_analysis& job = jobs_[cursor_];
-        job_report entry = report_entry(nr_of_job(), "results file", job.save_to);
-        w.res.clear();
+        const int nr = nr_of_job();
+        job_report entry = report_entry(nr, "results file", job.save_to);
+        pool.start_job(left);
+        results res;
+        res.clear();
         const long long points = job.rpm_steps > 0 && job.velocity_steps > 0
                                      ? static_cast<long long>(job.rpm_steps) * job.velocity_steps
                                      : 0;
         long long done = 0, computed = 0, no_propeller = 0, no_environment = 0;
-        for (int i = 0; i < job.rpm_steps && !report_.cancelled; ++i) {
-            for (int j = 0; j < job.velocity_steps; ++j) {
-                if (cancelled(cancel)) {
-                    report_.cancelled = true;
-                    break;
-                }
-                const long long point = static_cast<long long>(i) * job.velocity_steps + j + 1;
-                if (progress)
-                    progress(nr_of_job(), count, progress_count(point), progress_count(points));
-                switch (analyse_point(job, i, j, w)) {
+        for (long long first = 0; first < points && !report_.cancelled; first += block) {
+            const std::size_t n = static_cast<std::size_t>(std::min<long long>(block, points - first));
+            std::vector<point_result> results_of(n);
+            std::vector<point_row> rows(n);
+            const std::size_t started = parallel_for(
+                n, workers_,
+                [&](std::size_t k) {
+                    const long long point = first + static_cast<long long>(k);
+                    std::unique_ptr<analysis_workspace> w = pool.take();
+                    w->solver.options(options_);
+                    results_of[k] = analyse_point(job, static_cast<int>(point / job.velocity_steps),
+                                                  static_cast<int>(point % job.velocity_steps), *w,
+                                                  rows[k]);
+                    pool.give_back(std::move(w));
+                },
+                cancel,
+                [&](std::size_t finished) {
+                    if (progress)
+                        progress(nr, count, progress_count(first + static_cast<long long>(finished)),
+                                 progress_count(points));
+                });
+            for (std::size_t k = 0; k < started; ++k) {
+                switch (results_of[k]) {
                 case point_result::computed:
                     ++computed;
+                    res.add_data(rows[k].row);
+                    left.density(rows[k].density);
+                    left.viscosity(rows[k].viscosity);
                     break;
                 case point_result::no_propeller:
                     ++no_propeller;
@@ -254,8 +357,9 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
                     ++no_environment;
                     break;
                 }
-                ++done;
             }
+            done += static_cast<long long>(started);
+            if (started < n) report_.cancelled = true;
         }
         if (report_.cancelled && done == 0) {  // not started: its file stays as it was
             report_.jobs.push_back(entry);
@@ -274,7 +378,7 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
                       : computed < points ? job_state::failed
                                           : job_state::done;
         entry.file_result =
-            w.res.save_csv(job.save_to) == 0 ? file_state::written : file_state::failed;
+            res.save_csv(job.save_to, workers_) == 0 ? file_state::written : file_state::failed;
         report_.jobs.push_back(entry);
     }
     return report_.clean() ? batch_complete : batch_incomplete;

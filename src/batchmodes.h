@@ -75,9 +75,15 @@ public:
     int delete_job();
     int clear();
 
-    // Runs every job; once *cancel is true, stops after the point in progress
-    // and writes the rows computed so far. Returns a batch_result; report()
-    // then tells job by job what happened.
+    // The number of threads that compute the points of a job; 0 or less: one
+    // per core. Not part of the batch file.
+    int workers() const { return workers_; }
+    int workers(int n) { workers_ = n; return 0; }
+
+    // Runs every job; progress is called after each point, one call at a
+    // time. Once *cancel is true, stops after the points in progress and
+    // writes the rows computed so far. Returns a batch_result; report() then
+    // tells job by job what happened.
     int exec(const batch_progress& progress = batch_progress(), const cancel_flag* cancel = nullptr);
     const batch_report& report() const { return report_; }
     int save(const std::string& filename);
@@ -96,6 +102,7 @@ private:
     std::size_t cursor_ = 0;
     analysis_options options_;
     batch_report report_;
+    int workers_ = 0;
 };
 
 struct job_polar {

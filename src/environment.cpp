@@ -3,8 +3,9 @@
 #include "environment.h"
 
 #include <fstream>
-#include <iterator>
+#include <memory>
 
+#include "filecache.h"
 #include "textio.h"
 
 environment::environment() = default;
@@ -22,19 +23,31 @@ int environment::save(const std::string& filename) const {
     return 0;
 }
 
+namespace {
+
+// The numbers at the start of an environment file, up to four.
+struct environment_file {
+    double values[4] = {0, 0, 0, 0};
+    int count = 0;
+};
+
+std::shared_ptr<const environment_file> parse_environment_file(const std::string& text) {
+    auto file = std::make_shared<environment_file>();
+    const char* p = text.c_str();
+    while (file->count < 4 && scan_double(p, file->values[file->count])) ++file->count;
+    return file;
+}
+
+}  // namespace
+
 // The four numbers may stand on one line or on several, separated by any
 // white space. Reading stops at the first field that holds no number: that
 // field and the ones after it keep their values.
 int environment::load(const std::string& filename) {
-    std::ifstream in(filename, std::ios::binary);
-    if (!in) return 1;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const char* p = text.c_str();
+    static file_cache<environment_file> files(parse_environment_file);
+    const std::shared_ptr<const environment_file> file = files.get(filename);
+    if (!file) return 1;
     double* fields[] = {&density_, &viscosity_, &rpm_, &velocity_};
-    double value;
-    for (double* field : fields) {
-        if (!scan_double(p, value)) break;
-        *field = value;
-    }
+    for (int i = 0; i < file->count; ++i) *fields[i] = file->values[i];
     return 0;
 }

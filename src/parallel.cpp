@@ -35,9 +35,16 @@ std::size_t parallel_for(std::size_t n, int workers, const std::function<void(st
                 std::lock_guard<std::mutex> hold(lock);
                 if (!failure) failure = std::current_exception();
             }
+            // done may throw as well; after a failure it is not called again.
             std::lock_guard<std::mutex> hold(lock);
             ++finished;
-            if (done) done(finished);
+            if (done && !failure) {
+                try {
+                    done(finished);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
         }
     };
 

@@ -19,8 +19,9 @@ int default_workers();
 // Items start in ascending order of i. Once *cancel is true no further item
 // starts; the items already started finish. After each item, done(k) is
 // called with the number of items finished so far, one call at a time (from
-// whichever thread finished it). An exception thrown by body stops handing
-// out items and is thrown again here once every started item has finished.
+// whichever thread finished it). An exception thrown by body or done stops
+// handing out items (and calling done) and is thrown again here once every
+// started item has finished.
 // Returns the number of items started, all finished: items 0 .. result-1.
 std::size_t parallel_for(std::size_t n, int workers, const std::function<void(std::size_t)>& body,
                          const cancel_flag* cancel = nullptr,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "filecache.h"
 #include "textio.h"
 
 // ---------------------------------------------------------------------------
@@ -55,20 +56,8 @@ int data_rnr::add_data(double aoa, double cl, double cd) {
 }
 
 int data_rnr::get_cl_cd(double aoa, double& cl, double& cd) const {
-    if (!std::isfinite(aoa)) return 1;
-    auto hi = entries_.lower_bound(aoa);
-    if (hi == entries_.end()) return 1;  // above the largest angle, or no entries
-    if (hi->first == aoa) {
-        cl = hi->second.cl();
-        cd = hi->second.cd();
-        return 0;
-    }
-    if (hi == entries_.begin()) return 1;  // below the smallest angle
-    auto lo = std::prev(hi);
-    double f = (aoa - lo->first) / (hi->first - lo->first);
-    cl = lo->second.cl() + f * (hi->second.cl() - lo->second.cl());
-    cd = lo->second.cd() + f * (hi->second.cd() - lo->second.cd());
-    return 0;
+    std::size_t hint = sorted_table<data_aoa>::no_hint;
+    return get_cl_cd(aoa, cl, cd, hint);
 }
 
 int data_rnr::rewind() {
@@ -94,36 +83,38 @@ int data_rnr::read_aoa_cl_cd(double& aoa, double& cl, double& cd) {
 
 polar::polar(const std::string& filename) { load(filename); }
 
+const polar::table_set& polar::no_tables() {
+    static const table_set none;
+    return none;
+}
+
+// Shared tables are never changed: a polar that holds the only reference
+// (nobody else can take one meanwhile, the cache included) changes them in
+// place, any other copies them first. Tables are always made non-const, so
+// changing the only copy is sound.
+polar::table_set& polar::own_tables() {
+    if (!tables_)
+        tables_ = std::make_shared<table_set>();
+    else if (tables_.use_count() > 1)
+        tables_ = std::make_shared<table_set>(*tables_);
+    return const_cast<table_set&>(*tables_);
+}
+
 int polar::add_data(double re, double aoa, double cl, double cd) {
-    from_source_ = false;
-    if (tables_.size() >= tables_.max_size()) return 3;
+    if (tables().size() >= tables().max_size()) return 3;
     if (std::isnan(re) || std::isnan(aoa)) return 1;  // cannot be ordered, see data_rnr
     const data_aoa values(cl, cd);
-    const auto [table, added] = tables_.try_emplace(re, aoa, values);
+    const auto [table, added] = own_tables().try_emplace(re, aoa, values);
     return added ? 0 : table->second.add_data(aoa, cl, cd);
 }
 
 int polar::get_cl_cd(double re, double aoa, double& cl, double& cd) const {
-    if (!std::isfinite(re)) return 1;
-    auto hi = tables_.lower_bound(re);
-    if (hi == tables_.end()) return 1;  // above the largest Reynolds number, or no tables
-    if (hi->first != re && hi == tables_.begin()) return 1;  // below the smallest
-    if (!std::isfinite(aoa)) return 2;
-    if (hi->first == re) return hi->second.get_cl_cd(aoa, cl, cd) == 0 ? 0 : 2;
-    auto lo = std::prev(hi);
-    double cl_lo, cd_lo, cl_hi, cd_hi;
-    if (lo->second.get_cl_cd(aoa, cl_lo, cd_lo) != 0) return 2;
-    if (hi->second.get_cl_cd(aoa, cl_hi, cd_hi) != 0) return 2;
-    double g = (re - lo->first) / (hi->first - lo->first);
-    cl = cl_lo + g * (cl_hi - cl_lo);
-    cd = cd_lo + g * (cd_hi - cd_lo);
-    return 0;
+    lookup_hint hint;
+    return get_cl_cd(re, aoa, cl, cd, hint);
 }
 
 int polar::clear() {
-    tables_.clear();
-    source_.clear();
-    from_source_ = false;
+    tables_.reset();
     return 0;
 }
 
@@ -134,12 +125,10 @@ int polar::save(const std::string& filename) {
     std::ofstream out(filename, std::ios::binary | std::ios::trunc);
     if (!out) return 1;
     std::string text;
-    for (auto& [re, table] : tables_) {
+    for (const auto& [re, table] : tables()) {
         const std::string re_text = fmt_g(re) + ' ';
-        double aoa, cl, cd;
-        table.rewind();
-        while (table.read_aoa_cl_cd(aoa, cl, cd) == 0)
-            text += re_text + fmt_g(aoa) + ' ' + fmt_g(cl) + ' ' + fmt_g(cd) + '\n';
+        for (const auto& [aoa, values] : table.entries())
+            text += re_text + fmt_g(aoa) + ' ' + fmt_g(values.cl()) + ' ' + fmt_g(values.cd()) + '\n';
     }
     out << text;
     return 0;
@@ -188,30 +177,26 @@ std::vector<polar_entry> sorted_entries(const std::string& text) {
 
 }  // namespace
 
-// The file is read in one piece. When it holds the very text that the tables
-// were made from, unchanged since, converting it again would give the same
-// tables: only the read cursors go back to the first entries, as after a
-// conversion.
-int polar::load(const std::string& filename) {
-    std::string text;
-    if (!load_text(filename, text)) return 1;
-    if (from_source_ && text == source_) {
-        for (auto& table : tables_) table.second.rewind();
-        return 0;
-    }
+// The tables of a polar file's text.
+std::shared_ptr<const polar::table_set> polar::parse(const std::string& text) {
     const std::vector<polar_entry> read = sorted_entries(text);
-    clear();
+    polar p;
     // One run of lines per Reynolds number; its first line makes the table,
     // which is the last one then.
     for (auto run = read.begin(); run != read.end();) {
         const double re = run->v[0];
         const auto next = std::find_if(run, read.end(),
                                        [re](const polar_entry& x) { return x.v[0] != re; });
-        add_data(re, run->v[1], run->v[2], run->v[3]);
-        (tables_.end() - 1)->second.reserve(static_cast<std::size_t>(next - run));
-        for (++run; run != next; ++run) add_data(re, run->v[1], run->v[2], run->v[3]);
+        p.add_data(re, run->v[1], run->v[2], run->v[3]);
+        (p.own_tables().end() - 1)->second.reserve(static_cast<std::size_t>(next - run));
+        for (++run; run != next; ++run) p.add_data(re, run->v[1], run->v[2], run->v[3]);
     }
-    source_ = std::move(text);
-    from_source_ = true;
-    return 0;
+    return p.tables_ ? p.tables_ : std::make_shared<table_set>();
+}
+
+// A file read before and unchanged since is not converted again: the polar
+// takes the tables made then.
+int polar::load(const std::string& filename) {
+    static file_cache<table_set> files(parse);
+    return files.load(filename, tables_) ? 0 : 1;
 }

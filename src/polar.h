@@ -5,7 +5,10 @@
 #define TWIRLO_POLAR_H
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -35,6 +38,19 @@ public:
     // The first element whose key is not less than key.
     const_iterator lower_bound(double key) const {
         return std::lower_bound(items_.begin(), items_.end(), key, key_less);
+    }
+    // The same, searched from the position of an earlier answer: when the key
+    // has the same answer as then, two comparisons find it. hint is that
+    // position (no_hint: none) and becomes the new answer's.
+    static constexpr std::size_t no_hint = std::size_t(-1);
+    const_iterator lower_bound(double key, std::size_t& hint) const {
+        const std::size_t i = hint;
+        const std::size_t n = items_.size();
+        if (i <= n && (i == n || !(items_[i].first < key)) && (i == 0 || items_[i - 1].first < key))
+            return begin() + static_cast<std::ptrdiff_t>(i);
+        const const_iterator at = lower_bound(key);
+        hint = static_cast<std::size_t>(at - begin());
+        return at;
     }
     const_iterator find(double key) const {
         const const_iterator it = lower_bound(key);
@@ -91,6 +107,8 @@ public:
 
     int add_data(double aoa, double cl, double cd);
     int get_cl_cd(double aoa, double& cl, double& cd) const;
+    // The same, its search starting from hint (see sorted_table::lower_bound).
+    int get_cl_cd(double aoa, double& cl, double& cd, std::size_t& hint) const;
     int rewind();
     int read_aoa_cl_cd(double& aoa, double& cl, double& cd);
     // Room for n entries, so that adding up to n of them allocates nothing.
@@ -108,13 +126,28 @@ using polar_progress = std::function<void(int step, int steps)>;
 
 struct xfoil_options;
 
+// A polar loaded from a file shares the file's tables with every other polar
+// loaded from the unchanged file, and a copied polar shares its original's;
+// the first change made to one of them gives it tables of its own.
 class polar {
 public:
+    using table_set = sorted_table<data_rnr>;
+
     polar() = default;
     explicit polar(const std::string& filename);
 
+    // Where the searches of a lookup ended: a lookup given the hint of the
+    // previous one starts from there, which saves time when the requests
+    // change little, as during an iteration; the answers are the same.
+    struct lookup_hint {
+        std::size_t re = table_set::no_hint;
+        std::size_t aoa_lo = table_set::no_hint;
+        std::size_t aoa_hi = table_set::no_hint;
+    };
+
     int add_data(double re, double aoa, double cl, double cd);
     int get_cl_cd(double re, double aoa, double& cl, double& cd) const;
+    int get_cl_cd(double re, double aoa, double& cl, double& cd, lookup_hint& hint) const;
     int clear();
 
     int save(const std::string& filename);
@@ -129,15 +162,52 @@ public:
                const polar_progress& progress = polar_progress(),
                const xfoil_options* options = nullptr);
 
-    const sorted_table<data_rnr>& tables() const { return tables_; }
+    const table_set& tables() const { return tables_ ? *tables_ : no_tables(); }
 
 private:
-    sorted_table<data_rnr> tables_;
-    // The text of the polar file that tables_ hold, for as long as nothing
-    // else has changed them (from_source_): reading the same text again then
-    // gives the same tables without converting it once more.
-    std::string source_;
-    bool from_source_ = false;
+    static const table_set& no_tables();
+    static std::shared_ptr<const table_set> parse(const std::string& text);
+    // The tables, made this polar's own first if they are shared.
+    table_set& own_tables();
+
+    std::shared_ptr<const table_set> tables_;  // none: no tables
 };
+
+// The lookups with a hint are inline: the solver makes one per pass.
+
+inline int data_rnr::get_cl_cd(double aoa, double& cl, double& cd, std::size_t& hint) const {
+    if (!std::isfinite(aoa)) return 1;
+    auto hi = entries_.lower_bound(aoa, hint);
+    if (hi == entries_.end()) return 1;  // above the largest angle, or no entries
+    if (hi->first == aoa) {
+        cl = hi->second.cl();
+        cd = hi->second.cd();
+        return 0;
+    }
+    if (hi == entries_.begin()) return 1;  // below the smallest angle
+    auto lo = std::prev(hi);
+    double f = (aoa - lo->first) / (hi->first - lo->first);
+    cl = lo->second.cl() + f * (hi->second.cl() - lo->second.cl());
+    cd = lo->second.cd() + f * (hi->second.cd() - lo->second.cd());
+    return 0;
+}
+
+inline int polar::get_cl_cd(double re, double aoa, double& cl, double& cd, lookup_hint& hint) const {
+    if (!std::isfinite(re)) return 1;
+    const table_set& tables = this->tables();
+    auto hi = tables.lower_bound(re, hint.re);
+    if (hi == tables.end()) return 1;  // above the largest Reynolds number, or no tables
+    if (hi->first != re && hi == tables.begin()) return 1;  // below the smallest
+    if (!std::isfinite(aoa)) return 2;
+    if (hi->first == re) return hi->second.get_cl_cd(aoa, cl, cd, hint.aoa_hi) == 0 ? 0 : 2;
+    auto lo = std::prev(hi);
+    double cl_lo, cd_lo, cl_hi, cd_hi;
+    if (lo->second.get_cl_cd(aoa, cl_lo, cd_lo, hint.aoa_lo) != 0) return 2;
+    if (hi->second.get_cl_cd(aoa, cl_hi, cd_hi, hint.aoa_hi) != 0) return 2;
+    double g = (re - lo->first) / (hi->first - lo->first);
+    cl = cl_lo + g * (cl_hi - cl_lo);
+    cd = cd_lo + g * (cd_hi - cd_lo);
+    return 0;
+}
 
 #endif

@@ -7,7 +7,11 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string_view>
+#include <vector>
 
+#include "filecache.h"
 #include "textio.h"
 
 sta_data::sta_data() = default;
@@ -107,14 +111,50 @@ double propeller::station_radius() const { return cursor_ == stations_.end() ? 0
 
 namespace {
 
+// What a propeller file holds: the header and the complete station blocks,
+// as many as it declares and has.
+struct propeller_file {
+    struct block {
+        double radius, chord, angle, offset_x, offset_y;
+        std::string af_filename;
+    };
+    std::string name;
+    int blades = 0;
+    double diameter = 0;
+    std::vector<block> stations;
+};
+
+// Lines past the end of the text read as empty.
+std::string next_line(text_lines& lines) {
+    std::string_view line;
+    return std::string(lines.next(line) ? line : std::string_view());
+}
+
 // The seven lines of one station block: separator, radius, chord, angle,
-// offset x, offset y, airfoil file name. False when the file ends before the
+// offset x, offset y, airfoil file name. False when the text ends before the
 // block is complete.
-bool read_block(std::istream& in, std::array<std::string, 7>& block) {
-    for (std::string& line : block) {
-        if (!read_line(in, line)) return false;
+bool read_block(text_lines& lines, std::array<std::string, 7>& block) {
+    std::string_view line;
+    for (std::string& field : block) {
+        if (!lines.next(line)) return false;
+        field.assign(line);
     }
     return true;
+}
+
+std::shared_ptr<const propeller_file> parse_propeller_file(const std::string& text) {
+    auto file = std::make_shared<propeller_file>();
+    text_lines lines(text);
+    file->name = next_line(lines);
+    file->blades = to_int(next_line(lines));
+    file->diameter = to_double(next_line(lines));
+    const int count = to_int(next_line(lines));
+    std::array<std::string, 7> block;
+    for (int i = 0; i < count && read_block(lines, block); ++i) {
+        file->stations.push_back({to_double(block[1]), to_double(block[2]), to_double(block[3]),
+                                  to_double(block[4]), to_double(block[5]), block[6]});
+    }
+    return file;
 }
 
 }  // namespace
@@ -138,23 +178,18 @@ int propeller::save(const std::string& filename) {
     return 0;
 }
 
+// Stations that name the same airfoil file look at it once.
 int propeller::load(const std::string& filename) {
-    std::ifstream in(filename);
-    if (!in) return 1;
+    static file_cache<propeller_file> files(parse_propeller_file);
+    const file_snapshot snapshot;
+    const std::shared_ptr<const propeller_file> file = files.get(filename);
+    if (!file) return 1;
     clear();
-    std::array<std::string, 4> head;
-    for (std::string& line : head) {
-        if (!read_line(in, line)) line.clear();
-    }
-    name_ = head[0];
-    blades_ = to_int(head[1]);
-    diameter_ = to_double(head[2]);
-    const int count = to_int(head[3]);
-    std::array<std::string, 7> block;
-    for (int i = 0; i < count && read_block(in, block); ++i) {
-        add_station(to_double(block[1]), to_double(block[2]), to_double(block[3]), to_double(block[4]),
-                    to_double(block[5]), block[6]);
-    }
+    name_ = file->name;
+    blades_ = file->blades;
+    diameter_ = file->diameter;
+    for (const propeller_file::block& b : file->stations)
+        add_station(b.radius, b.chord, b.angle, b.offset_x, b.offset_y, b.af_filename);
     rewind();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "parallel.h"
 #include "textio.h"
 
 // ---------------------------------------------------------------------------
@@ -97,11 +98,20 @@ std::string csv_line(const tot_res& r) {
 
 }  // namespace
 
-int results::save_csv(const std::string& filename) {
+// The records are written in pieces, each piece's lines made by one worker,
+// and the pieces joined in order.
+int results::save_csv(const std::string& filename, int workers) {
     std::ofstream out(filename, std::ios::binary | std::ios::trunc);
     if (!out) return 1;
+    const std::size_t piece = 1024;
+    std::vector<std::string> pieces((list_.size() + piece - 1) / piece);
+    parallel_for(pieces.size(), workers, [&](std::size_t p) {
+        const std::size_t end = std::min(list_.size(), (p + 1) * piece);
+        for (std::size_t i = p * piece; i < end; ++i) pieces[p] += csv_line(list_[i]);
+    });
     std::string text = std::string(results_header) + '\n';
-    for (cursor_ = 0; cursor_ < list_.size(); ++cursor_) text += csv_line(list_[cursor_]);
+    for (const std::string& lines : pieces) text += lines;
+    cursor_ = list_.size();
     out << text;
     return 0;
 }

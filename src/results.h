@@ -120,7 +120,9 @@ public:
     int next();
     tot_res& data();
     int size() const { return static_cast<int>(list_.size()); }
-    int save_csv(const std::string& filename);
+    // Writes the results file; its lines are made on up to `workers`
+    // threads (0 or less: one per core), the file is the same.
+    int save_csv(const std::string& filename, int workers = 1);
     // Reads a results file as save_csv writes it (LF or CR LF, "nan" and
     // "inf" values) in place of the list's records; on failure the list is
     // left as it was. Returns a results_load code.

@@ -1,6 +1,5 @@
 // Locale-independent number text: std::to_chars and std::from_chars always
-// use "." as the decimal point, and the plain decimal reader below is the
-// exact rounding that strtod gives for the numbers the program's files hold.
+// use "." as the decimal point, and from_chars rounds as strtod does.
 #include "textio.h"
 
 #include <algorithm>
@@ -8,7 +7,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -105,66 +103,8 @@ bool is_tiny(const char* s, const char* end, bool hex) {
     return order + (negative ? -exponent : exponent) < 0;
 }
 
-// Appends the decimal digits at q to mantissa and returns their end. Past
-// 19 digits the mantissa wraps; callers count the digits and give up there.
-const char* take_digits(const char* q, const char* end, std::uint64_t& mantissa) {
-    for (; q < end; ++q) {
-        const unsigned digit = static_cast<unsigned char>(*q) - static_cast<unsigned>('0');
-        if (digit > 9) break;
-        mantissa = mantissa * 10 + digit;
-    }
-    return q;
-}
-
-// An exponent "e12", "E-5" at q moves the scale; an "e" without digits
-// after it is no part of the number, as strtod reads it.
-const char* take_exponent(const char* q, const char* end, std::ptrdiff_t& scale) {
-    if (q == end || (*q != 'e' && *q != 'E')) return q;
-    const char* e = q + 1;
-    bool negative = false;
-    if (e < end && (*e == '+' || *e == '-')) negative = *e++ == '-';
-    if (e == end || !is_digit(*e)) return q;
-    std::ptrdiff_t exponent = 0;
-    for (; e < end && is_digit(*e); ++e)
-        exponent = std::min<std::ptrdiff_t>(exponent * 10 + (*e - '0'), 100000);
-    scale += negative ? -exponent : exponent;
-    return e;
-}
-
-// Plain decimal numbers ("100000", "0.0123457", "1.5e+06") of at most 19
-// digits whose digits form an integer of at most 2^53, scaled by at most 22
-// powers of ten: integer and power are both exact doubles, so the one
-// multiplication or division rounds exactly as strtod does. Returns nullptr
-// for anything else, hexadecimal numbers included.
-const char* scan_plain(const char* s, const char* end, double& magnitude) {
-    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const std::ptrdiff_t max_power = 22;
-    const std::ptrdiff_t max_digits = 19;
-    std::uint64_t mantissa = 0;
-    const char* q = take_digits(s, end, mantissa);
-    std::ptrdiff_t digits = q - s;
-    std::ptrdiff_t scale = 0;
-    if (q < end && *q == '.') {
-        const char* fraction = q + 1;
-        q = take_digits(fraction, end, mantissa);
-        scale = -(q - fraction);
-        digits += q - fraction;
-    } else if (digits == 1 && *s == '0' && q < end && (*q == 'x' || *q == 'X')) {
-        return nullptr;
-    }
-    if (digits == 0) return nullptr;
-    if (q < end && (*q == 'e' || *q == 'E')) q = take_exponent(q, end, scale);
-    if (digits > max_digits || mantissa > (std::uint64_t(1) << 53)) return nullptr;
-    if (scale < -max_power || scale > max_power) return nullptr;
-    const double m = static_cast<double>(mantissa);
-    magnitude = scale < 0 ? m / powers[-scale] : m * powers[scale];
-    return q;
-}
-
-// Every other number: hexadecimal, infinity, NaN, and decimals that need
-// more than one rounding step. Returns nullptr when no number stands at s.
+// The number at s without its sign: decimal, hexadecimal, infinity, NaN.
+// Returns nullptr when no number stands at s.
 const char* scan_general(const char* s, const char* end, double& magnitude) {
     // from_chars takes no sign but its own '-' and no "0x": both are handled
     // here, and a second sign is no number.
@@ -194,8 +134,7 @@ bool scan_double(const char*& p, const char* end, double& value) {
         ++s;
     }
     double magnitude = 0;
-    const char* stop = scan_plain(s, end, magnitude);
-    if (stop == nullptr) stop = scan_general(s, end, magnitude);
+    const char* const stop = scan_general(s, end, magnitude);
     if (stop == nullptr) {
         value = 0;
         return false;

@@ -2,16 +2,22 @@
 // batch-analysis file (.ba) and the execution into results files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "analysis.h"
 #include "batchmodes.h"
+#include "filecache.h"
 #include "test_support.h"
 #include "textio.h"
 
@@ -69,6 +75,20 @@ std::vector<std::tuple<std::string, std::string, std::string>> rows(const std::s
 }
 
 const std::string header = "rpm;velocity;thrust;torque;power;adv-ratio;efficiency;Ct;Cp;errors";
+
+// The thrust of a single analysis of "p.prop" at the sea-level air of e.env.
+double single_thrust(double rpm, double velocity) {
+    propeller p;
+    p.load("p.prop");
+    environment e(velocity, rpm, 1.225, 1.7894e-05);
+    station_results sta;
+    results tot;
+    tot.clear();
+    analysis().bet(p, e, sta);
+    analysis().sum_up(p, e, sta, tot);
+    tot.rewind();
+    return tot.data().thrust();
+}
 
 }  // namespace
 
@@ -244,17 +264,8 @@ TEST(BatchAnalysisExec, RowsFollowTheGrid) {
         EXPECT_EQ(std::get<0>(r[i]), speeds[i]);
         EXPECT_EQ(std::get<1>(r[i]), "5");
     }
-    propeller p;
-    p.load("p.prop");
-    environment e(5, 2000, 1.225, 1.7894e-05);
-    station_results sta;
-    results tot;
-    tot.clear();
-    analysis().bet(p, e, sta);
-    analysis().sum_up(p, e, sta, tot);
-    tot.rewind();
-    EXPECT_EQ(std::get<2>(r[1]), fmt_g(tot.data().thrust()));
-    EXPECT_GT(tot.data().thrust(), 0);
+    EXPECT_EQ(std::get<2>(r[1]), fmt_g(single_thrust(2000, 5)));
+    EXPECT_GT(single_thrust(2000, 5), 0);
 
     const auto two = rows("two.csv");
     ASSERT_EQ(two.size(), 3u);
@@ -286,9 +297,9 @@ TEST(BatchAnalysisExec, EmptyJobsStillWriteTheirFile) {
     EXPECT_EQ(std::get<0>(shared[0]), "500");
 }
 
-// The callback comes once per point, before it is computed, and the files are
-// read again for every point: a density changed from the callback before
-// point 2 shows in row 2 only, whereas point 3 reads the file back again.
+// The callback comes once per point, after it is computed, and the files are
+// read again for every point: a density changed from the callback after
+// point 1 shows in row 2 only, whereas point 3 reads the file back again.
 TEST(BatchAnalysisExec, ProgressAndFilesReadPerPoint) {
     scratch_dir dir;
     write_fixture();
@@ -303,10 +314,11 @@ TEST(BatchAnalysisExec, ProgressAndFilesReadPerPoint) {
     b.velocity_to(5);
     b.add_job("p.prop", "e.env", "b.csv", 1000, 0, 2000, 1, 3, 1);
     b.add_job("p.prop", "e.env", "c.csv", 1000, 2, 2000, 1, 1, 1);
+    b.workers(1);
     std::vector<std::vector<int>> calls;
     b.exec([&](int job, int jobs, int step, int steps) {
         calls.push_back({job, jobs, step, steps});
-        const bool thin = job == 1 && step == 2;
+        const bool thin = job == 1 && step == 1;
         write_file("e.env", std::string(thin ? "0.6125" : "1.225") + "\n1.7894e-05\n1\n1\n");
     });
     const std::vector<std::vector<int>> expected = {
@@ -415,6 +427,7 @@ TEST(BatchAnalysisExec, CancelWritesTheRowsSoFar) {
     write_fixture();
     write_file("b.csv", "old\n");
     batch_analysis b;
+    b.workers(1);  // one point at a time: none begun after the report of point 3
     b.clear();
     b.add_job("p.prop", "e.env", "a.csv", 500, 2, 3500, 0.1, 3, 10.1);
     b.add_job("p.prop", "e.env", "b.csv", 1000, 2, 2000, 1, 2, 1);
@@ -429,4 +442,116 @@ TEST(BatchAnalysisExec, CancelWritesTheRowsSoFar) {
               "The batch was cancelled.\n"
               "job 1: cancelled, 3 of 6 points; results file \"a.csv\" written with what was computed before\n"
               "job 2: not run; results file \"b.csv\" left as it was\n");
+}
+
+// A polar file edited between two points shows from the next point on, also
+// when the edit keeps its size and second: one worker runs the points one
+// after the other, the edit comes from the report of point 1. A second job
+// names a file that is removed after its first point.
+TEST(BatchAnalysisExec, PolarEditedBetweenPointsShowsAtTheNextPoint) {
+    scratch_dir dir;
+    write_fixture();
+    const std::string steep = "1000 -90 0.9 0.02\n1000 90 0.9 0.02\n1e+08 -90 0.9 0.02\n"
+                              "1e+08 90 0.9 0.02\n";
+    ASSERT_EQ(steep.size(), read_file("flat.pol").size());
+    const timespec second = {1700000000, 5};
+    const timespec times[2] = {second, second};
+    ASSERT_EQ(utimensat(AT_FDCWD, "flat.pol", times, 0), 0);
+    while (!file_settled("flat.pol")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    write_file("gone.prop", read_file("p.prop"));
+
+    batch_analysis b;
+    b.workers(1);
+    b.prop_file("p.prop");
+    b.env_file("e.env");
+    b.save_to("edit.csv");
+    b.rpm_from(3000);
+    b.rpm_steps(1);
+    b.velocity_from(5);
+    b.velocity_to(5);
+    b.velocity_steps(3);
+    b.add_job("gone.prop", "e.env", "gone.csv", 3000, 1, 3000, 5, 2, 5);
+    b.exec([&](int job, int, int step, int) {
+        if (job == 1 && step == 1) {
+            write_file("flat.pol", steep);
+            const timespec later[2] = {{second.tv_sec, second.tv_nsec + 1},
+                                       {second.tv_sec, second.tv_nsec + 1}};
+            utimensat(AT_FDCWD, "flat.pol", later, 0);
+        }
+        if (job == 2 && step == 1) std::remove("gone.prop");
+    });
+    const auto r = rows("edit.csv");
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_NE(std::get<2>(r[0]), std::get<2>(r[1]));
+    EXPECT_EQ(std::get<2>(r[1]), std::get<2>(r[2]));
+    // Row 2 is what a single analysis with the edited polar gives.
+    EXPECT_EQ(std::get<2>(r[1]), fmt_g(single_thrust(3000, 5)));
+    EXPECT_EQ(rows("gone.csv").size(), 1u);
+}
+
+// The rows of a job come in grid order whatever the number of workers; the
+// report counts the points one call at a time.
+TEST(BatchAnalysisExec, WorkersKeepTheGridOrder) {
+    scratch_dir dir;
+    write_fixture();
+    batch_analysis b;
+    b.prop_file("p.prop");
+    b.env_file("e.env");
+    b.rpm_from(1000);
+    b.rpm_to(5000);
+    b.rpm_steps(9);
+    b.velocity_from(1);
+    b.velocity_to(20);
+    b.velocity_steps(7);
+    std::string first;
+    for (int workers : {1, 2, 3, 0}) {
+        const std::string out = "w" + std::to_string(workers) + ".csv";
+        b.rewind();  // exec leaves the cursor behind the last job
+        b.save_to(out);
+        b.workers(workers);
+        EXPECT_EQ(b.workers(), workers);
+        std::vector<int> steps;
+        b.exec([&](int, int, int step, int) { steps.push_back(step); });
+        ASSERT_EQ(steps.size(), 63u);
+        for (int k = 0; k < 63; ++k) EXPECT_EQ(steps[k], k + 1);
+        if (first.empty()) first = read_file(out);
+        EXPECT_EQ(read_file(out), first) << workers;
+    }
+    EXPECT_EQ(rows("w1.csv").size(), 63u);
+}
+
+// Cancelling on several workers stops after the points begun: the job's rows
+// so far, a prefix of its grid, are written; later jobs do not run.
+TEST(BatchAnalysisExec, CancelOnWorkersKeepsAPrefixOfTheGrid) {
+    scratch_dir dir;
+    write_fixture();
+    batch_analysis b;
+    b.prop_file("p.prop");
+    b.env_file("e.env");
+    b.save_to("all.csv");
+    b.rpm_from(1000);
+    b.rpm_to(5000);
+    b.rpm_steps(10);
+    b.velocity_steps(10);
+    b.exec();
+    const lines all = read_lines("all.csv");
+    ASSERT_EQ(all.size(), 101u);
+
+    b.rewind();
+    b.save_to("part.csv");
+    b.add_job("p.prop", "e.env", "next.csv", 1000, 2, 2000, 1, 2, 2);
+    for (int workers : {1, 2}) {
+        b.workers(workers);
+        cancel_flag cancel{false};
+        b.exec([&](int, int, int step, int) {
+            if (step == 5) cancel = true;
+        },
+               &cancel);
+        const lines part = read_lines("part.csv");
+        ASSERT_GE(part.size(), 6u) << workers;
+        ASSERT_LT(part.size(), all.size()) << workers;
+        EXPECT_EQ(part, lines(all.begin(), all.begin() + static_cast<long>(part.size())));
+        EXPECT_FALSE(file_exists("next.csv"));
+        EXPECT_EQ(b.nr_of_job(), 3);  // behind the last job
+    }
 }
