@@ -87,21 +87,24 @@ namespace {
 const char* const results_header = "rpm;velocity;thrust;torque;power;adv-ratio;efficiency;Ct;Cp;errors";
 const char* const station_header = "radius;chord;angle;thrust;torque;reynoldsnr;aoa;cl;error";
 
-std::string csv_line(const tot_res& r) {
+}  // namespace
+
+std::string results_csv_header() { return results_header; }
+
+std::string results_csv_row(const tot_res& r) {
     std::string line;
     for (double v : {r.rpm(), r.velocity(), r.thrust(), r.torque(), r.power(), r.adv_ratio(),
                      r.eff(), r.ct(), r.cp()})
         line += fmt_g(v) + ';';
-    return line + std::to_string(r.errors()) + '\n';
+    return line + std::to_string(r.errors());
 }
-
-}  // namespace
 
 int results::save_csv(const std::string& filename) {
     std::ofstream out(filename, std::ios::binary | std::ios::trunc);
     if (!out) return 1;
-    std::string text = std::string(results_header) + '\n';
-    for (cursor_ = 0; cursor_ < list_.size(); ++cursor_) text += csv_line(list_[cursor_]);
+    std::string text = results_csv_header() + '\n';
+    for (cursor_ = 0; cursor_ < list_.size(); ++cursor_)
+        text += results_csv_row(list_[cursor_]) + '\n';
     out << text;
     return 0;
 }
@@ -140,16 +143,21 @@ int results::load_csv(const std::string& filename) {
     return results_loaded;
 }
 
+std::string station_csv_header() { return station_header; }
+
+std::string station_csv_row(const station_row& r) {
+    std::string line;
+    for (double v : {r.radius, r.chord, r.angle, r.res.thrust(), r.res.torque(), r.res.rnr(),
+                     r.res.aoa(), r.res.cl()})
+        line += fmt_g(v) + ';';
+    return line + std::to_string(r.res.error());
+}
+
 int save_station_csv(const std::string& filename, const std::vector<station_row>& rows) {
     std::ofstream out(filename, std::ios::binary | std::ios::trunc);
     if (!out) return 1;
-    std::string text = std::string(station_header) + '\n';
-    for (const station_row& r : rows) {
-        for (double v : {r.radius, r.chord, r.angle, r.res.thrust(), r.res.torque(), r.res.rnr(),
-                         r.res.aoa(), r.res.cl()})
-            text += fmt_g(v) + ';';
-        text += std::to_string(r.res.error()) + '\n';
-    }
+    std::string text = station_csv_header() + '\n';
+    for (const station_row& r : rows) text += station_csv_row(r) + '\n';
     out << text;
     return 0;
 }
