@@ -26,7 +26,7 @@ bool parse_selig_point(std::string_view line, point& p) {
     double x = 0;
     double y = 0;
     if (!scan_double(s, end, x) || !scan_double(s, end, y)) return false;
-    if (!(x > -0.5 && x < 1.5 && y > -1 && y < 1)) return false;
+    if (!in_contour_bounds(point(x, y))) return false;
     p = point(x, y);
     return true;
 }
@@ -69,6 +69,8 @@ std::shared_ptr<const airfoil_file> parse_airfoil_file(const std::string& text) 
 }
 
 }  // namespace
+
+bool in_contour_bounds(const point& p) { return p.x > -0.5 && p.x < 1.5 && p.y > -1 && p.y < 1; }
 
 point place_point(double chord, double angle, const point& p) {
     const double px = chord * (p.x - 0.25);

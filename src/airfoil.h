@@ -17,6 +17,10 @@ struct point {
     point(double px, double py) : x(px), y(py) {}
 };
 
+// True when a contour point lies inside the bounds that a coordinates file
+// holds: -0.5 < x < 1.5 and -1 < y < 1 (so never a point that is not finite).
+bool in_contour_bounds(const point& p);
+
 // The one reader of Selig coordinates files: name from line 1, then one point
 // per line that starts with two numbers inside the contour bounds. Returns 1
 // when the file cannot be opened (name and points untouched), else 0.

@@ -88,15 +88,17 @@ namespace {
 const char* const results_header = "rpm;velocity;thrust;torque;power;adv-ratio;efficiency;Ct;Cp;errors";
 const char* const station_header = "radius;chord;angle;thrust;torque;reynoldsnr;aoa;cl;error";
 
-std::string csv_line(const tot_res& r) {
+}  // namespace
+
+std::string results_csv_header() { return results_header; }
+
+std::string results_csv_row(const tot_res& r) {
     std::string line;
     for (double v : {r.rpm(), r.velocity(), r.thrust(), r.torque(), r.power(), r.adv_ratio(),
                      r.eff(), r.ct(), r.cp()})
         line += fmt_g(v) + ';';
-    return line + std::to_string(r.errors()) + '\n';
+    return line + std::to_string(r.errors());
 }
-
-}  // namespace
 
 // The records are written in pieces, each piece's lines made by one worker,
 // and the pieces joined in order.
@@ -107,9 +109,9 @@ int results::save_csv(const std::string& filename, int workers) {
     std::vector<std::string> pieces((list_.size() + piece - 1) / piece);
     parallel_for(pieces.size(), workers, [&](std::size_t p) {
         const std::size_t end = std::min(list_.size(), (p + 1) * piece);
-        for (std::size_t i = p * piece; i < end; ++i) pieces[p] += csv_line(list_[i]);
+        for (std::size_t i = p * piece; i < end; ++i) pieces[p] += results_csv_row(list_[i]) + '\n';
     });
-    std::string text = std::string(results_header) + '\n';
+    std::string text = results_csv_header() + '\n';
     for (const std::string& lines : pieces) text += lines;
     cursor_ = list_.size();
     out << text;
@@ -150,16 +152,21 @@ int results::load_csv(const std::string& filename) {
     return results_loaded;
 }
 
+std::string station_csv_header() { return station_header; }
+
+std::string station_csv_row(const station_row& r) {
+    std::string line;
+    for (double v : {r.radius, r.chord, r.angle, r.res.thrust(), r.res.torque(), r.res.rnr(),
+                     r.res.aoa(), r.res.cl()})
+        line += fmt_g(v) + ';';
+    return line + std::to_string(r.res.error());
+}
+
 int save_station_csv(const std::string& filename, const std::vector<station_row>& rows) {
     std::ofstream out(filename, std::ios::binary | std::ios::trunc);
     if (!out) return 1;
-    std::string text = std::string(station_header) + '\n';
-    for (const station_row& r : rows) {
-        for (double v : {r.radius, r.chord, r.angle, r.res.thrust(), r.res.torque(), r.res.rnr(),
-                         r.res.aoa(), r.res.cl()})
-            text += fmt_g(v) + ';';
-        text += std::to_string(r.res.error()) + '\n';
-    }
+    std::string text = station_csv_header() + '\n';
+    for (const station_row& r : rows) text += station_csv_row(r) + '\n';
     out << text;
     return 0;
 }

@@ -63,6 +63,9 @@ struct station_row {
 // Writes the station table: a header line and one ";"-separated line per row.
 // 0 when written, 1 when the file cannot be opened.
 int save_station_csv(const std::string& filename, const std::vector<station_row>& rows);
+// Its header line and one row as its line there, both without the line end.
+std::string station_csv_header();
+std::string station_csv_row(const station_row& r);
 
 class tot_res {
 public:
@@ -134,5 +137,10 @@ private:
     std::vector<tot_res> list_;
     std::size_t cursor_ = 0;
 };
+
+// The header line of a results file and one record as its line there, both
+// without the line end: the fields separated by ";".
+std::string results_csv_header();
+std::string results_csv_row(const tot_res& r);
 
 #endif
