@@ -3,15 +3,14 @@
 #include "airfoil.h"
 
 #include <cmath>
-#include <fstream>
 #include <string_view>
 #include <utility>
 
+#include "constants.h"
+#include "savefile.h"
 #include "textio.h"
 
 namespace {
-
-const double pi = 2 * std::acos(0.0);
 
 // Lines longer than this (line end not counted) never hold a contour point.
 const std::size_t max_selig_line = 1020;
@@ -162,14 +161,17 @@ int airfoil::create_ctb(double camber, double position, double thickness) {
     for (auto c = camber_line.rbegin(); c != camber_line.rend(); ++c)
         points_.emplace_back(c->x, c->y - thickness / 2);
     cursor_ = points_.size();
-    return 0;
+    return finite_contour() ? 0 : ctb_not_finite;
+}
+
+bool airfoil::finite_contour() const {
+    for (const point& p : points_)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
 }
 
 int airfoil::save(const std::string& filename) const {
-    std::ofstream out(filename);
-    if (!out) return 1;
-    out << name_ << '\n' << selig_filename_ << '\n' << polar_filename_ << '\n';
-    return 0;
+    return to_result(save_text(filename, name_ + '\n' + selig_filename_ + '\n' + polar_filename_ + '\n'));
 }
 
 int airfoil::load(const std::string& filename) {
@@ -181,22 +183,23 @@ int airfoil::load(const std::string& filename) {
     read_field(lines, more, name_);
     read_field(lines, more, selig_filename_);
     read_field(lines, more, polar_filename_);
-    if (load_selig(selig_filename_) == 1) return 2;
-    if (polar_data.load(polar_filename_) == 1) return 3;
-    return 0;
+    if (load_selig(selig_filename_) == 1) return airfoil_load::no_coordinates;
+    if (polar_data.load(polar_filename_) == 1) return airfoil_load::no_polar;
+    return airfoil_load::loaded;
 }
 
 int airfoil::save_selig(const std::string& filename) {
-    std::ofstream out(filename);
-    if (!out) return 1;
-    out << name_ << '\n';
+    if (!finite_contour()) return selig_not_finite;
+    save_file out(filename);
+    if (!out.opened()) return to_result(save_status::not_opened);
+    std::string text = name_ + '\n';
     double u = 0;
     double v = 0;
     for (rewind(); !at_end(); next_point()) {
         get_point(1, 0, u, v);
-        out << fmt_g(u + 0.25) << ' ' << fmt_g(v) << '\n';
+        text += fmt_g(u + 0.25) + ' ' + fmt_g(v) + '\n';
     }
-    return 0;
+    return to_result(out.commit(text));
 }
 
 int airfoil::load_selig(const std::string& filename) {

@@ -3,13 +3,15 @@
 #include "batchmodes.h"
 
 #include <climits>
-#include <fstream>
+#include <string_view>
+#include <utility>
 
 #include "analysis.h"
 #include "environment.h"
 #include "polar.h"
 #include "propeller.h"
 #include "results.h"
+#include "savefile.h"
 #include "textio.h"
 
 namespace {
@@ -17,16 +19,14 @@ namespace {
 using lines = std::vector<std::string>;
 
 // The one writer of both batch files: the job count, then per job an empty
-// line and the job's lines. Returns 1 when the file cannot be created.
+// line and the job's lines. Returns the save helper's result.
 int write_batch_file(const std::string& filename, const std::vector<lines>& blocks) {
-    std::ofstream out(filename, std::ios::trunc);
-    if (!out) return 1;
-    out << std::to_string(blocks.size()) << '\n';
+    std::string text = std::to_string(blocks.size()) + '\n';
     for (const lines& block : blocks) {
-        out << '\n';
-        for (const std::string& line : block) out << line << '\n';
+        text += '\n';
+        for (const std::string& line : block) text += line + '\n';
     }
-    return 0;
+    return to_result(save_text(filename, text));
 }
 
 // The one reader of both batch files: the declared number of blocks of
@@ -34,15 +34,16 @@ int write_batch_file(const std::string& filename, const std::vector<lines>& bloc
 // at the end of the file; an incomplete last block is dropped. Returns 1 when
 // the file cannot be opened.
 int read_batch_file(const std::string& filename, std::size_t fields, std::vector<lines>& blocks) {
-    std::ifstream in(filename);
-    if (!in) return 1;
+    std::string text;
+    if (!load_text(filename, text)) return 1;
     blocks.clear();
-    std::string line;
-    const int declared = read_line(in, line) ? to_int(line) : 0;
+    text_lines in(text);
+    std::string_view line;
+    const int declared = in.next(line) ? to_int(std::string(line)) : 0;
     for (int n = 0; n < declared; ++n) {
-        if (!read_line(in, line)) break;  // separator
+        if (!in.next(line)) break;  // separator
         lines block;
-        while (block.size() < fields && read_line(in, line)) block.push_back(line);
+        while (block.size() < fields && in.next(line)) block.emplace_back(line);
         if (block.size() < fields) break;
         blocks.push_back(block);
     }
@@ -89,37 +90,21 @@ job_polar polar_job(const lines& l) {
 }
 
 template <class Job>
-int save_jobs(const std::string& filename, const std::vector<Job>& jobs) {
+int save_jobs(const std::string& filename, const job_list<Job>& jobs) {
     std::vector<lines> blocks;
-    for (const Job& j : jobs) blocks.push_back(to_lines(j));
+    for (const Job& j : jobs.all()) blocks.push_back(to_lines(j));
     return write_batch_file(filename, blocks);
 }
 
 // Replaces the jobs by those of the file. A file without a complete job
 // leaves one default job, so that the batch is never empty.
 template <class Job>
-int load_jobs(const std::string& filename, std::vector<Job>& jobs,
-              Job (*from_lines)(const lines&)) {
+int load_jobs(const std::string& filename, job_list<Job>& jobs, Job (*from_lines)(const lines&)) {
     std::vector<lines> blocks;
     if (read_batch_file(filename, to_lines(Job()).size(), blocks) != 0) return 1;
-    jobs.clear();
-    for (const lines& block : blocks) jobs.push_back(from_lines(block));
-    if (jobs.empty()) jobs.emplace_back();
-    return 0;
-}
-
-// Job n (1-based) of the list when it exists.
-int goto_nth(std::size_t& cursor, std::size_t count, int n) {
-    if (n < 1 || static_cast<std::size_t>(n) > count) return 1;
-    cursor = static_cast<std::size_t>(n - 1);
-    return 0;
-}
-
-// Removes the job at the cursor; the last remaining job stays.
-template <class Job>
-int delete_at(std::vector<Job>& jobs, std::size_t cursor) {
-    if (jobs.size() < 2 || cursor >= jobs.size()) return 1;
-    jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(cursor));
+    std::vector<Job> read;
+    for (const lines& block : blocks) read.push_back(from_lines(block));
+    jobs.assign(std::move(read));
     return 0;
 }
 
@@ -171,29 +156,14 @@ job_analysis::job_analysis(const std::string& prop_file_, const std::string& env
       velocity_steps(velocity_steps_),
       velocity_to(velocity_to_) {}
 
-batch_analysis::batch_analysis() : jobs_(1) {}
-
-int batch_analysis::goto_job(int n) { return goto_nth(cursor_, jobs_.size(), n); }
-
-int batch_analysis::rewind() {
-    cursor_ = 0;
-    return 0;
-}
+batch_analysis::batch_analysis() = default;
 
 int batch_analysis::add_job(const std::string& prop_file, const std::string& env_file,
                             const std::string& save_to, double rpm_from, int rpm_steps,
                             double rpm_to, double velocity_from, int velocity_steps,
                             double velocity_to) {
-    jobs_.emplace_back(prop_file, env_file, save_to, rpm_from, rpm_steps, rpm_to, velocity_from,
-                       velocity_steps, velocity_to);
-    return 0;
-}
-
-int batch_analysis::delete_job() { return delete_at(jobs_, cursor_); }
-
-int batch_analysis::clear() {
-    jobs_.clear();
-    cursor_ = 0;
+    list_.add(job_analysis(prop_file, env_file, save_to, rpm_from, rpm_steps, rpm_to,
+                           velocity_from, velocity_steps, velocity_to));
     return 0;
 }
 
@@ -202,8 +172,8 @@ int batch_analysis::exec(const batch_progress& progress) {
     w.solver.options(options_);
     w.sta.clear();
     const int count = jobs();
-    for (cursor_ = 0; cursor_ < jobs_.size(); ++cursor_) {
-        const job_analysis& job = jobs_[cursor_];
+    for (list_.rewind(); !list_.at_end(); list_.next()) {
+        const job_analysis& job = list_.current();
         w.res.clear();
         const long long points = job.rpm_steps > 0 && job.velocity_steps > 0
                                      ? static_cast<long long>(job.rpm_steps) * job.velocity_steps
@@ -222,15 +192,13 @@ int batch_analysis::exec(const batch_progress& progress) {
 }
 
 int batch_analysis::save(const std::string& filename) {
-    if (save_jobs(filename, jobs_) != 0) return 1;
-    cursor_ = 0;
-    return 0;
+    const int result = save_jobs(filename, list_);
+    if (result == 0) list_.rewind();
+    return result;
 }
 
 int batch_analysis::load(const std::string& filename) {
-    if (load_jobs(filename, jobs_, analysis_job) != 0) return 1;
-    cursor_ = 0;
-    return 0;
+    return load_jobs(filename, list_, analysis_job);
 }
 
 // ---- batch polar ----
@@ -253,36 +221,21 @@ job_polar::job_polar(const std::string& coordinates_file_, const std::string& sa
       aoa_to_neg(aoa_to_neg_),
       aoa_inc(aoa_inc_) {}
 
-batch_polar::batch_polar() : jobs_(1) {}
-
-int batch_polar::goto_job(int n) { return goto_nth(cursor_, jobs_.size(), n); }
-
-int batch_polar::rewind() {
-    cursor_ = 0;
-    return 0;
-}
+batch_polar::batch_polar() = default;
 
 int batch_polar::add_job(const std::string& coordinates_file, const std::string& save_to,
                          int panels, double le_te, double ncrit, int iterations,
                          double rnr_from, int rnr_steps, double rnr_to, double aoa_from,
                          double aoa_to_pos, double aoa_to_neg, double aoa_inc) {
-    jobs_.emplace_back(coordinates_file, save_to, panels, le_te, ncrit, iterations, rnr_from,
-                       rnr_steps, rnr_to, aoa_from, aoa_to_pos, aoa_to_neg, aoa_inc);
-    return 0;
-}
-
-int batch_polar::delete_job() { return delete_at(jobs_, cursor_); }
-
-int batch_polar::clear() {
-    jobs_.clear();
-    cursor_ = 0;
+    list_.add(job_polar(coordinates_file, save_to, panels, le_te, ncrit, iterations, rnr_from,
+                        rnr_steps, rnr_to, aoa_from, aoa_to_pos, aoa_to_neg, aoa_inc));
     return 0;
 }
 
 int batch_polar::exec(const batch_progress& progress) {
     const int count = jobs();
-    for (cursor_ = 0; cursor_ < jobs_.size(); ++cursor_) {
-        const job_polar& job = jobs_[cursor_];
+    for (list_.rewind(); !list_.at_end(); list_.next()) {
+        const job_polar& job = list_.current();
         const int nr = nr_of_job();
         polar_progress step_progress;
         if (progress)
@@ -299,13 +252,9 @@ int batch_polar::exec(const batch_progress& progress) {
 }
 
 int batch_polar::save(const std::string& filename) {
-    if (save_jobs(filename, jobs_) != 0) return 1;
-    cursor_ = 0;
-    return 0;
+    const int result = save_jobs(filename, list_);
+    if (result == 0) list_.rewind();
+    return result;
 }
 
-int batch_polar::load(const std::string& filename) {
-    if (load_jobs(filename, jobs_, polar_job) != 0) return 1;
-    cursor_ = 0;
-    return 0;
-}
+int batch_polar::load(const std::string& filename) { return load_jobs(filename, list_, polar_job); }

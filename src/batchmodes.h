@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis.h"
@@ -18,6 +19,71 @@ using batch_progress = std::function<void(int job, int jobs, int step, int steps
 // The k-th of `steps` values from `from` to `to`, both ends included; `from`
 // alone when steps is less than 2.
 double grid_value(double from, double to, int steps, int k);
+
+// The jobs of a batch in list order, with one cursor: the plumbing that both
+// batches share. A new list holds one default job with the cursor on it.
+template <class Job>
+class job_list {
+public:
+    job_list() : jobs_(1) {}
+
+    int size() const { return static_cast<int>(jobs_.size()); }
+    // 1-based number of the job at the cursor (size() + 1 behind the last).
+    int nr_of_job() const { return static_cast<int>(cursor_) + 1; }
+    // To job n (1-based) when it exists; otherwise 1 and the cursor stays.
+    int goto_job(int n) {
+        if (n < 1 || n > size()) return 1;
+        cursor_ = static_cast<std::size_t>(n - 1);
+        return 0;
+    }
+    int rewind() {
+        cursor_ = 0;
+        return 0;
+    }
+    bool at_end() const { return cursor_ >= jobs_.size(); }
+    void next() {
+        if (cursor_ < jobs_.size()) ++cursor_;
+    }
+
+    // The job at the cursor. When the cursor stands on no job (behind the
+    // last, or in an emptied list) a scratch default job stands in, so that
+    // no caller reaches past the list.
+    Job& current() {
+        if (at_end()) {
+            spare_ = Job();
+            return spare_;
+        }
+        return jobs_[cursor_];
+    }
+    const Job& current() const { return at_end() ? spare_ : jobs_[cursor_]; }
+
+    // Appends a job; the cursor keeps its place.
+    void add(Job job) { jobs_.push_back(std::move(job)); }
+    // Removes the job at the cursor; the last remaining job stays (result 1).
+    int remove() {
+        if (jobs_.size() < 2 || at_end()) return 1;
+        jobs_.erase(jobs_.begin() + static_cast<std::ptrdiff_t>(cursor_));
+        return 0;
+    }
+    int clear() {
+        jobs_.clear();
+        cursor_ = 0;
+        return 0;
+    }
+    // Replaces every job, the cursor on the first; no job at all leaves one
+    // default job, so that the list is never empty.
+    void assign(std::vector<Job> jobs) {
+        jobs_ = std::move(jobs);
+        if (jobs_.empty()) jobs_.emplace_back();
+        cursor_ = 0;
+    }
+    const std::vector<Job>& all() const { return jobs_; }
+
+private:
+    std::vector<Job> jobs_;
+    std::size_t cursor_ = 0;
+    Job spare_;
+};
 
 struct job_analysis {
     std::string prop_file = "not set";
@@ -40,10 +106,10 @@ class batch_analysis {
 public:
     batch_analysis();
 
-    int jobs() const { return static_cast<int>(jobs_.size()); }
-    int nr_of_job() const { return static_cast<int>(cursor_) + 1; }
-    int goto_job(int n);
-    int rewind();
+    int jobs() const { return list_.size(); }
+    int nr_of_job() const { return list_.nr_of_job(); }
+    int goto_job(int n) { return list_.goto_job(n); }
+    int rewind() { return list_.rewind(); }
 
     std::string prop_file() const { return job().prop_file; }
     std::string env_file() const { return job().env_file; }
@@ -67,8 +133,8 @@ public:
     int add_job(const std::string& prop_file, const std::string& env_file,
                 const std::string& save_to, double rpm_from, int rpm_steps, double rpm_to,
                 double velocity_from, int velocity_steps, double velocity_to);
-    int delete_job();
-    int clear();
+    int delete_job() { return list_.remove(); }
+    int clear() { return list_.clear(); }
 
     int exec(const batch_progress& progress = batch_progress());
     int save(const std::string& filename);
@@ -80,11 +146,10 @@ public:
     void options(const analysis_options& o) { options_ = o; }
 
 private:
-    job_analysis& job() { return jobs_[cursor_]; }
-    const job_analysis& job() const { return jobs_[cursor_]; }
+    job_analysis& job() { return list_.current(); }
+    const job_analysis& job() const { return list_.current(); }
 
-    std::vector<job_analysis> jobs_;
-    std::size_t cursor_ = 0;
+    job_list<job_analysis> list_;
     analysis_options options_;
 };
 
@@ -114,10 +179,10 @@ class batch_polar {
 public:
     batch_polar();
 
-    int jobs() const { return static_cast<int>(jobs_.size()); }
-    int nr_of_job() const { return static_cast<int>(cursor_) + 1; }
-    int goto_job(int n);
-    int rewind();
+    int jobs() const { return list_.size(); }
+    int nr_of_job() const { return list_.nr_of_job(); }
+    int goto_job(int n) { return list_.goto_job(n); }
+    int rewind() { return list_.rewind(); }
 
     std::string coordinates_file() const { return job().coordinates_file; }
     std::string save_to() const { return job().save_to; }
@@ -150,19 +215,18 @@ public:
                 double le_te, double ncrit, int iterations, double rnr_from, int rnr_steps,
                 double rnr_to, double aoa_from, double aoa_to_pos, double aoa_to_neg,
                 double aoa_inc);
-    int delete_job();
-    int clear();
+    int delete_job() { return list_.remove(); }
+    int clear() { return list_.clear(); }
 
     int exec(const batch_progress& progress = batch_progress());
     int save(const std::string& filename);
     int load(const std::string& filename);
 
 private:
-    job_polar& job() { return jobs_[cursor_]; }
-    const job_polar& job() const { return jobs_[cursor_]; }
+    job_polar& job() { return list_.current(); }
+    const job_polar& job() const { return list_.current(); }
 
-    std::vector<job_polar> jobs_;
-    std::size_t cursor_ = 0;
+    job_list<job_polar> list_;
 };
 
 #endif

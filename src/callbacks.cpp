@@ -37,9 +37,9 @@ void gui::report(int result, failure what, const std::string& kind, const std::s
 }
 
 void gui::report_airfoil_load(int result, const std::string& file, const airfoil& foil) {
-    if (result == 2)
+    if (result == airfoil_load::no_coordinates)
         report(result, failure::load_coordinates, "airfoil file", file, foil.selig_filename());
-    else if (result == 3)
+    else if (result == airfoil_load::no_polar)
         report(result, failure::load_polar, "airfoil file", file, foil.polar_filename());
     else
         report(result, failure::load, "airfoil file", file);

@@ -2,9 +2,7 @@
 // viscosity, rpm and velocity, one number per line.
 #include "environment.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "savefile.h"
 #include "textio.h"
 
 environment::environment() = default;
@@ -15,20 +13,16 @@ environment::environment(double velocity, double rpm, double density, double vis
 environment::environment(const std::string& filename) { load(filename); }
 
 int environment::save(const std::string& filename) const {
-    std::ofstream out(filename, std::ios::binary | std::ios::trunc);
-    if (!out) return 1;
-    out << fmt_g(density_) + '\n' + fmt_g(viscosity_) + '\n' + fmt_g(rpm_) + '\n' +
-               fmt_g(velocity_) + '\n';
-    return 0;
+    return to_result(save_text(filename, fmt_g(density_) + '\n' + fmt_g(viscosity_) + '\n' +
+                                             fmt_g(rpm_) + '\n' + fmt_g(velocity_) + '\n'));
 }
 
 // The four numbers may stand on one line or on several, separated by any
 // white space. Reading stops at the first field that holds no number: that
 // field and the ones after it keep their values.
 int environment::load(const std::string& filename) {
-    std::ifstream in(filename, std::ios::binary);
-    if (!in) return 1;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    if (!load_text(filename, text)) return 1;
     const char* p = text.c_str();
     double* fields[] = {&density_, &viscosity_, &rpm_, &velocity_};
     double value;

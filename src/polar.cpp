@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "process.h"
+#include "savefile.h"
 #include "textio.h"
 
 // ---------------------------------------------------------------------------
@@ -133,8 +134,8 @@ int polar::clear() {
 // Polar file
 
 int polar::save(const std::string& filename) {
-    std::ofstream out(filename, std::ios::binary | std::ios::trunc);
-    if (!out) return 1;
+    save_file out(filename);
+    if (!out.opened()) return to_result(save_status::not_opened);
     std::string text;
     for (auto& [re, table] : tables_) {
         const std::string re_text = fmt_g(re) + ' ';
@@ -143,8 +144,7 @@ int polar::save(const std::string& filename) {
         while (table.read_aoa_cl_cd(aoa, cl, cd) == 0)
             text += re_text + fmt_g(aoa) + ' ' + fmt_g(cl) + ' ' + fmt_g(cd) + '\n';
     }
-    out << text;
-    return 0;
+    return to_result(out.commit(text));
 }
 
 namespace {
@@ -295,12 +295,15 @@ bool is_data_line(const std::string& line) {
 }
 
 bool read_output(polar& target, double reynolds, const char* output) {
-    std::ifstream in(output);
-    if (!in) return false;
+    std::string text;
+    if (!load_text(output, text)) return false;
+    text_lines in(text);
+    std::string_view view;
     std::string line;
-    for (int i = 0; i < xfoil_heading_lines && read_line(in, line); ++i) {
+    for (int i = 0; i < xfoil_heading_lines && in.next(view); ++i) {
     }
-    while (read_line(in, line)) {
+    while (in.next(view)) {
+        line.assign(view);
         if (!is_data_line(line)) continue;
         const char* p = line.c_str();
         double aoa = 0, cl = 0, cd = 0;

@@ -5,16 +5,18 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <iterator>
+#include <sstream>
+#include <string_view>
 
+#include "savefile.h"
 #include "textio.h"
 
 sta_data::sta_data() = default;
 
 sta_data::sta_data(double chord, double angle, const point& offset_point, const std::string& af_filename)
     : offset(offset_point), chord_(chord), angle_(angle), af_filename_(af_filename) {
-    if (foil.load(af_filename_) == 1) {
+    if (foil.load(af_filename_) == airfoil_load::not_opened) {
         foil.name("not set");
         foil.selig_filename("not set");
         foil.polar_filename("not set");
@@ -110,9 +112,11 @@ namespace {
 // The seven lines of one station block: separator, radius, chord, angle,
 // offset x, offset y, airfoil file name. False when the file ends before the
 // block is complete.
-bool read_block(std::istream& in, std::array<std::string, 7>& block) {
-    for (std::string& line : block) {
-        if (!read_line(in, line)) return false;
+bool read_block(text_lines& in, std::array<std::string, 7>& block) {
+    std::string_view line;
+    for (std::string& field : block) {
+        if (!in.next(line)) return false;
+        field.assign(line);
     }
     return true;
 }
@@ -120,32 +124,28 @@ bool read_block(std::istream& in, std::array<std::string, 7>& block) {
 }  // namespace
 
 int propeller::save(const std::string& filename) {
-    std::ofstream out(filename);
-    if (!out) return 1;
-    out << name_ << '\n' << blades_ << '\n' << fmt_g(diameter_) << '\n' << stations() << '\n';
+    save_file out(filename);
+    if (!out.opened()) return to_result(save_status::not_opened);
+    std::string text = name_ + '\n' + std::to_string(blades_) + '\n' + fmt_g(diameter_) + '\n' +
+                       std::to_string(stations()) + '\n';
     for (rewind(); !at_end(); next_station()) {
         const sta_data& s = cursor_->second;
-        out << '\n'
-            << fmt_g(cursor_->first) << '\n'
-            << fmt_g(s.chord()) << '\n'
-            << fmt_g(s.angle()) << '\n'
-            << fmt_g(s.offset.x) << '\n'
-            << fmt_g(s.offset.y) << '\n'
-            << s.af_filename() << '\n';
+        text += '\n' + fmt_g(cursor_->first) + '\n' + fmt_g(s.chord()) + '\n' + fmt_g(s.angle()) +
+                '\n' + fmt_g(s.offset.x) + '\n' + fmt_g(s.offset.y) + '\n' + s.af_filename() +
+                '\n';
     }
-    out.close();
     rewind();
-    return 0;
+    return to_result(out.commit(text));
 }
 
 int propeller::load(const std::string& filename) {
-    std::ifstream in(filename);
-    if (!in) return 1;
+    std::string text;
+    if (!load_text(filename, text)) return 1;
     clear();
+    text_lines in(text);
     std::array<std::string, 4> head;
-    for (std::string& line : head) {
-        if (!read_line(in, line)) line.clear();
-    }
+    std::string_view line;
+    for (std::string& field : head) field.assign(in.next(line) ? line : std::string_view());
     name_ = head[0];
     blades_ = to_int(head[1]);
     diameter_ = to_double(head[2]);
@@ -226,8 +226,9 @@ void write_contour(std::ostream& out, double radius, sta_data& s) {
 }  // namespace
 
 int propeller::save_dxf(const std::string& filename) {
-    std::ofstream out(filename);
-    if (!out) return 1;
+    save_file file(filename);
+    if (!file.opened()) return to_result(save_status::not_opened);
+    std::ostringstream out;
     out << dxf_head;
     rewind();
     edge_points previous{};
@@ -244,7 +245,6 @@ int propeller::save_dxf(const std::string& filename) {
         previous = next;
     }
     out << dxf_tail;
-    out.close();
     rewind();
-    return 0;
+    return to_result(file.commit(out.str()));
 }

@@ -3,9 +3,9 @@
 #include "results.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string_view>
 
+#include "savefile.h"
 #include "textio.h"
 
 // ---------------------------------------------------------------------------
@@ -40,7 +40,13 @@ int station_results::at_end() const { return cursor_ >= list_.size() ? 1 : 0; }
 
 void station_results::next_station() { ++cursor_; }
 
-sta_res& station_results::station() { return list_[cursor_]; }
+sta_res& station_results::station() {
+    if (cursor_ >= list_.size()) {
+        spare_ = sta_res();
+        return spare_;
+    }
+    return list_[cursor_];
+}
 
 // ---------------------------------------------------------------------------
 // Totals
@@ -80,7 +86,13 @@ int results::next() {
     return 0;
 }
 
-tot_res& results::data() { return list_[cursor_]; }
+tot_res& results::data() {
+    if (cursor_ >= list_.size()) {
+        spare_ = tot_res();
+        return spare_;
+    }
+    return list_[cursor_];
+}
 
 namespace {
 
@@ -98,12 +110,11 @@ std::string csv_line(const tot_res& r) {
 }  // namespace
 
 int results::save_csv(const std::string& filename) {
-    std::ofstream out(filename, std::ios::binary | std::ios::trunc);
-    if (!out) return 1;
+    save_file out(filename);
+    if (!out.opened()) return to_result(save_status::not_opened);
     std::string text = std::string(results_header) + '\n';
     for (cursor_ = 0; cursor_ < list_.size(); ++cursor_) text += csv_line(list_[cursor_]);
-    out << text;
-    return 0;
+    return to_result(out.commit(text));
 }
 
 namespace {
@@ -141,8 +152,6 @@ int results::load_csv(const std::string& filename) {
 }
 
 int save_station_csv(const std::string& filename, const std::vector<station_row>& rows) {
-    std::ofstream out(filename, std::ios::binary | std::ios::trunc);
-    if (!out) return 1;
     std::string text = std::string(station_header) + '\n';
     for (const station_row& r : rows) {
         for (double v : {r.radius, r.chord, r.angle, r.res.thrust(), r.res.torque(), r.res.rnr(),
@@ -150,6 +159,5 @@ int save_station_csv(const std::string& filename, const std::vector<station_row>
             text += fmt_g(v) + ';';
         text += std::to_string(r.res.error()) + '\n';
     }
-    out << text;
-    return 0;
+    return to_result(save_text(filename, text));
 }
