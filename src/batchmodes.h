@@ -46,8 +46,8 @@ public:
     }
 
     // The job at the cursor. When the cursor stands on no job (behind the
-    // last, or in an emptied list) a scratch default job stands in, so that
-    // no caller reaches past the list.
+    // last, or in an emptied list) a default job stands in, so that no
+    // caller reaches past the list; what is written into it is dropped.
     Job& current() {
         if (at_end()) {
             spare_ = Job();
@@ -55,7 +55,10 @@ public:
         }
         return jobs_[cursor_];
     }
-    const Job& current() const { return at_end() ? spare_ : jobs_[cursor_]; }
+    const Job& current() const {
+        static const Job none;
+        return at_end() ? none : jobs_[cursor_];
+    }
 
     // Appends a job; the cursor keeps its place.
     void add(Job job) { jobs_.push_back(std::move(job)); }
