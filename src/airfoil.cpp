@@ -171,7 +171,8 @@ bool airfoil::finite_contour() const {
 }
 
 int airfoil::save(const std::string& filename) const {
-    return to_result(save_text(filename, name_ + '\n' + selig_filename_ + '\n' + polar_filename_ + '\n'));
+    return to_result(
+        save_text(filename, name_ + '\n' + selig_filename_ + '\n' + polar_filename_ + '\n'));
 }
 
 int airfoil::load(const std::string& filename) {

@@ -40,7 +40,8 @@ namespace {
 
 // The path of file relative to dir when file lies below dir; empty otherwise.
 std::filesystem::path below(const std::filesystem::path& file, const std::filesystem::path& dir) {
-    const std::filesystem::path rel = file.lexically_normal().lexically_relative(dir.lexically_normal());
+    const std::filesystem::path rel =
+        file.lexically_normal().lexically_relative(dir.lexically_normal());
     if (rel.empty() || rel == "." || *rel.begin() == "..") return {};
     return rel;
 }
