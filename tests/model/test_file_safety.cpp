@@ -83,7 +83,8 @@ std::string prop_text(const propeller& p) {
            std::to_string(p.stations()) + std::to_string(p.nr_of_station());
 }
 
-std::string airfoil_text(airfoil a) {
+std::string airfoil_text(const airfoil& foil) {
+    airfoil a = foil;
     std::string text = a.name() + "|" + a.selig_filename() + "|" + a.polar_filename();
     double x, y;
     for (a.rewind(); !a.at_end(); a.next_point()) {
@@ -104,14 +105,27 @@ std::string batch_text(const Batch& b) {
     return std::to_string(b.jobs()) + std::to_string(b.nr_of_job()) + b.save_to();
 }
 
+// Runs load on object and tells its result and whether text(object) changed.
+template <class T, class Load>
+load_outcome outcome(T object, std::string (*text)(const T&), Load load) {
+    const std::string before = text(object);
+    const int result = load(object);
+    return {result, text(object) != before};
+}
+
+airfoil airfoil_with_a_point() {
+    airfoil a;
+    a.name("kept");
+    a.add_point(0.5, 0.1);
+    return a;
+}
+
 std::vector<reader_case> readers() {
     return {
         {"environment",
          [](const std::string& f) {
-             environment e(5, 2000, 1.1, 2e-5);
-             const std::string before = env_text(e);
-             const int r = e.load(f);
-             return load_outcome{r, env_text(e) != before};
+             return outcome(environment(5, 2000, 1.1, 2e-5), env_text,
+                            [&](environment& e) { return e.load(f); });
          }},
         {"propeller",
          [](const std::string& f) {
@@ -119,53 +133,38 @@ std::vector<reader_case> readers() {
              p.name("kept");
              p.add_station(0.2, 0.03, 10, 0, 0, "none.af");
              p.goto_station(2);
-             const std::string before = prop_text(p);
-             const int r = p.load(f);
-             return load_outcome{r, prop_text(p) != before};
+             return outcome(p, prop_text, [&](propeller& q) { return q.load(f); });
          }},
         {"airfoil",
          [](const std::string& f) {
-             airfoil a;
-             a.name("kept");
-             a.add_point(0.5, 0.1);
-             const std::string before = airfoil_text(a);
-             const int r = a.load(f);
-             return load_outcome{r, airfoil_text(a) != before};
+             return outcome(airfoil_with_a_point(), airfoil_text,
+                            [&](airfoil& a) { return a.load(f); });
          }},
         {"coordinates",
          [](const std::string& f) {
-             airfoil a;
-             a.name("kept");
-             a.add_point(0.5, 0.1);
-             const std::string before = airfoil_text(a);
-             const int r = a.load_selig(f);
-             return load_outcome{r, airfoil_text(a) != before};
+             return outcome(airfoil_with_a_point(), airfoil_text,
+                            [&](airfoil& a) { return a.load_selig(f); });
          }},
         {"polar",
          [](const std::string& f) {
              polar p;
              p.add_data(1e5, 0, 0.2, 0.01);
-             const std::string before = polar_text(p);
-             const int r = p.load(f);
-             return load_outcome{r, polar_text(p) != before};
+             return outcome(p, polar_text, [&](polar& q) { return q.load(f); });
          }},
         {"batch analysis",
          [](const std::string& f) {
              batch_analysis b;
              b.add_job("p", "e", "r", 1, 1, 1, 1, 1, 1);
              b.goto_job(2);
-             const std::string before = batch_text(b);
-             const int r = b.load(f);
-             return load_outcome{r, batch_text(b) != before};
+             return outcome(b, batch_text<batch_analysis>,
+                            [&](batch_analysis& c) { return c.load(f); });
          }},
         {"batch polar",
          [](const std::string& f) {
              batch_polar b;
              b.add_job("c", "s", 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1);
              b.goto_job(2);
-             const std::string before = batch_text(b);
-             const int r = b.load(f);
-             return load_outcome{r, batch_text(b) != before};
+             return outcome(b, batch_text<batch_polar>, [&](batch_polar& c) { return c.load(f); });
          }},
         {"text",
          [](const std::string& f) {
