@@ -260,7 +260,7 @@ struct writer_case {
     std::function<int(const std::string& file)> save;
 };
 
-// The nine writers, each with something to write.
+// Every writer of the model, each with something to write.
 std::vector<writer_case> writers() {
     return {
         {"environment", [](const std::string& f) { return environment().save(f); }},
@@ -280,6 +280,8 @@ std::vector<writer_case> writers() {
              return p.save(f);
          }},
         {"results", [](const std::string& f) { return results().save_csv(f); }},
+        {"station table",
+         [](const std::string& f) { return save_station_csv(f, {station_row()}); }},
         {"DXF",
          [](const std::string& f) {
              propeller p;
