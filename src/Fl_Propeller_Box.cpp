@@ -6,11 +6,12 @@
 
 #include <FL/fl_draw.H>
 
+#include "constants.h"
 #include "propeller.h"
 
 namespace {
 
-double radians(double degrees) { return degrees * 2 * (2 * std::acos(0.0)) / 360; }
+double radians(double degrees) { return degrees * 2 * pi / 360; }
 
 // A pixel coordinate: truncated towards zero. Coordinates beyond what the
 // window system can draw are held at its limit, and one that is not a number

@@ -3,16 +3,15 @@
 #include "airfoil.h"
 
 #include <cmath>
-#include <fstream>
 #include <string_view>
 #include <utility>
 
+#include "constants.h"
 #include "filecache.h"
+#include "savefile.h"
 #include "textio.h"
 
 namespace {
-
-const double pi = 2 * std::acos(0.0);
 
 // Lines longer than this (line end not counted) never hold a contour point.
 const std::size_t max_selig_line = 1020;
@@ -200,14 +199,18 @@ int airfoil::create_ctb(double camber, double position, double thickness) {
     for (auto c = camber_line.rbegin(); c != camber_line.rend(); ++c)
         contour_points.emplace_back(c->x, c->y - thickness / 2);
     cursor_ = contour_points.size();
-    return 0;
+    return finite_contour() ? 0 : ctb_not_finite;
+}
+
+bool airfoil::finite_contour() const {
+    for (const point& p : contour())
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
 }
 
 int airfoil::save(const std::string& filename) const {
-    std::ofstream out(filename);
-    if (!out) return 1;
-    out << name_ << '\n' << selig_filename_ << '\n' << polar_filename_ << '\n';
-    return 0;
+    return to_result(
+        save_text(filename, name_ + '\n' + selig_filename_ + '\n' + polar_filename_ + '\n'));
 }
 
 // Once the file has ended, the first missing line reads as empty and the
@@ -224,22 +227,23 @@ int airfoil::load(const std::string& filename) {
         else if (i == file->lines)
             fields[i]->clear();
     }
-    if (load_selig(selig_filename_) == 1) return 2;
-    if (polar_data.load(polar_filename_) == 1) return 3;
-    return 0;
+    if (load_selig(selig_filename_) == 1) return airfoil_load::no_coordinates;
+    if (polar_data.load(polar_filename_) == 1) return airfoil_load::no_polar;
+    return airfoil_load::loaded;
 }
 
 int airfoil::save_selig(const std::string& filename) {
-    std::ofstream out(filename);
-    if (!out) return 1;
-    out << name_ << '\n';
+    if (!finite_contour()) return selig_not_finite;
+    save_file out(filename);
+    if (!out.opened()) return to_result(save_status::not_opened);
+    std::string text = name_ + '\n';
     double u = 0;
     double v = 0;
     for (rewind(); !at_end(); next_point()) {
         get_point(1, 0, u, v);
-        out << fmt_g(u + 0.25) << ' ' << fmt_g(v) << '\n';
+        text += fmt_g(u + 0.25) + ' ' + fmt_g(v) + '\n';
     }
-    return 0;
+    return to_result(out.commit(text));
 }
 
 int airfoil::load_selig(const std::string& filename) {

@@ -32,10 +32,27 @@ int read_selig(const std::string& filename, std::string& name, std::vector<point
 // by the DXF export for the edge points, so both give the same coordinates.
 point place_point(double chord, double angle, const point& p);
 
+// What airfoil::load returns; the values are the numbers callers test.
+struct airfoil_load {
+    enum code : int {
+        loaded = 0,
+        not_opened = 1,      // the airfoil file cannot be opened
+        no_coordinates = 2,  // the coordinates file it names cannot be opened
+        no_polar = 3,        // the polar file it names cannot be opened
+    };
+};
+
 // Airfoils loaded from the same unchanged coordinates file share its points,
 // and a copy shares its original's, until one of them changes its points.
 class airfoil {
 public:
+    // create_ctb: some contour point is not a finite number (a position of
+    // exactly 1 divides by zero at the trailing edge).
+    static constexpr int ctb_not_finite = 1;
+    // save_selig: nothing written, the contour holds a point that is not a
+    // finite number (after the results of the save helper, 0 to 2).
+    static constexpr int selig_not_finite = 3;
+
     polar polar_data;
 
     airfoil();
@@ -67,6 +84,9 @@ public:
     int load(const std::string& filename);
     int save_selig(const std::string& filename);
     int load_selig(const std::string& filename);
+
+    // Whether every contour point has finite coordinates.
+    bool finite_contour() const;
 
 private:
     const std::vector<point>& contour() const;

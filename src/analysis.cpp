@@ -12,11 +12,10 @@
 
 #include "polar_extension.h"
 
+#include "constants.h"
 #include "filecache.h"
 
 namespace {
-
-const double pi = 2 * std::acos(0.0);
 
 // Per-metre loads and error code of the previous station while summing up.
 struct summed_station {
@@ -37,13 +36,13 @@ summed_station current(propeller& prop, station_results& sta) {
 void add_interval(const summed_station& p, const summed_station& c, double& thrust,
                   double& torque) {
     const double dr = c.radius - p.radius;
-    if (p.error == 0 && c.error == 0) {
+    if (p.error == station_error::none && c.error == station_error::none) {
         thrust += dr * (p.thrust + c.thrust) * 0.5;
         torque += dr * (p.torque + c.torque) * 0.5;
-    } else if (c.error == 0) {
+    } else if (c.error == station_error::none) {
         thrust += dr * c.thrust;
         torque += dr * c.torque;
-    } else if (p.error == 0) {
+    } else if (p.error == station_error::none) {
         thrust += dr * p.thrust;
         torque += dr * p.torque;
     }
@@ -113,7 +112,7 @@ sta_res solved(sta_res r, bool extended) {
 
 // The station error code of a station without a state (the iteration's
 // "too many iterations"): no root, or none that the velocity triangle closes.
-const int no_state = 3;
+const int no_state = station_error::too_many_iterations;
 
 const double phi_step = 2.5 * pi / 180;
 const double phi_min = 1e-6;  // phi = 0 itself closes no velocity triangle
@@ -157,7 +156,7 @@ public:
         const double s = std::sin(st.phi), c = std::cos(st.phi);
         const double bq = station_.blades * q;
         sta_res r(bq * (st.cl * c - st.cd * s), station_.radius * bq * (st.cl * s + st.cd * c),
-                  st.rnr, st.aoa, st.cl, 0);
+                  st.rnr, st.aoa, st.cl, station_error::none);
         r.extended(st.extended);
         return r;
     }
@@ -379,7 +378,8 @@ sta_res analysis::solve_station(const polar& pol, const station_input& station,
     // inflow angle: the momentum balance leaves the blade no load there and,
     // as the factor goes to 0, no relative flow (W -> 0). The floor keeps the
     // factor finite for stations next to these radii.
-    if (options.tip_loss && at_blade_end(station)) return sta_res(0, 0, 0, 0, 0, 0);
+    if (options.tip_loss && at_blade_end(station))
+        return sta_res(0, 0, 0, 0, 0, station_error::none);
     if (options.solver == solver_kind::robust)
         return solve_for_inflow_angle(pol, station, env, options);
     const double radius = station.radius, chord = station.chord, angle = station.angle;
@@ -399,9 +399,12 @@ sta_res analysis::solve_station(const polar& pol, const station_input& station,
         const double aoa = angle - phi_deg;
         const double w = std::sqrt(v0 * v0 + v2 * v2);
         const double rnr = rho * w * chord / env.viscosity();
+        // The lookup's codes 1 and 2 are the station's codes.
         const int k = section.cl_cd(rnr, aoa, cl, cd, extended);
-        if (k == 1 || k == 2) return sta_res(thrust, torque, rnr, aoa, cl, k);
-        if (pass > max_passes) return sta_res(thrust, torque, rnr, aoa, cl, 3);
+        if (k == station_error::reynolds_out_of_range || k == station_error::aoa_out_of_range)
+            return sta_res(thrust, torque, rnr, aoa, cl, k);
+        if (pass > max_passes)
+            return sta_res(thrust, torque, rnr, aoa, cl, station_error::too_many_iterations);
 
         const double q = 0.5 * rho * w * w * chord;
         const double phi = phi_deg * 2 * pi / 360;
@@ -414,7 +417,7 @@ sta_res analysis::solve_station(const polar& pol, const station_input& station,
             (b + torque / (4 * pi * rho * radius * radius * radius * v * (1 + a) * omega * f));
         a = 0.5 * (a + thrust / (4 * pi * rho * radius * v * v * (1 + a) * f));
         if (std::fabs(a - a_old) < tolerance && std::fabs(b - b_old) < tolerance)
-            return solved(sta_res(thrust, torque, rnr, aoa, cl, 0), extended);
+            return solved(sta_res(thrust, torque, rnr, aoa, cl, station_error::none), extended);
     }
 }
 
@@ -450,7 +453,7 @@ int analysis::bet(propeller& prop, environment& env, station_results& sta) {
         sta_data& s = prop.station();
         polar& pol = s.foil.polar_data;
         if (pol.load(s.foil.polar_filename()) != 0) {
-            sta.add_sta_res(0, 0, 0, 0, 0, 4);
+            sta.add_sta_res(0, 0, 0, 0, 0, station_error::polar_not_loaded);
             continue;
         }
         station.radius = prop.station_radius();
@@ -478,14 +481,14 @@ int analysis::sum_up(propeller& prop, environment& env, station_results& sta, re
     prop.rewind();
     if (!sta.at_end() && !prop.at_end()) {
         summed_station prev = current(prop, sta);
-        if (prev.error != 0) ++errors;
+        if (prev.error != station_error::none) ++errors;
         if (prev.extended) ++extended;
         for (;;) {
             sta.next_station();
             prop.next_station();
             if (sta.at_end() || prop.at_end()) break;
             const summed_station cur = current(prop, sta);
-            if (cur.error != 0) ++errors;
+            if (cur.error != station_error::none) ++errors;
             if (cur.extended) ++extended;
             add_interval(prev, cur, thrust, torque);
             prev = cur;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "analysis.h"
 #include "environment.h"
@@ -15,6 +16,7 @@
 #include "polar.h"
 #include "propeller.h"
 #include "results.h"
+#include "savefile.h"
 #include "textio.h"
 #include "xfoil.h"
 
@@ -23,16 +25,14 @@ namespace {
 using lines = std::vector<std::string>;
 
 // The one writer of both batch files: the job count, then per job an empty
-// line and the job's lines. Returns 1 when the file cannot be created.
+// line and the job's lines. Returns the save helper's result.
 int write_batch_file(const std::string& filename, const std::vector<lines>& blocks) {
-    std::ofstream out(filename, std::ios::trunc);
-    if (!out) return 1;
-    out << std::to_string(blocks.size()) << '\n';
+    std::string text = std::to_string(blocks.size()) + '\n';
     for (const lines& block : blocks) {
-        out << '\n';
-        for (const std::string& line : block) out << line << '\n';
+        text += '\n';
+        for (const std::string& line : block) text += line + '\n';
     }
-    return 0;
+    return to_result(save_text(filename, text));
 }
 
 // The one reader of both batch files: the declared number of blocks of
@@ -40,15 +40,16 @@ int write_batch_file(const std::string& filename, const std::vector<lines>& bloc
 // at the end of the file; an incomplete last block is dropped. Returns 1 when
 // the file cannot be opened.
 int read_batch_file(const std::string& filename, std::size_t fields, std::vector<lines>& blocks) {
-    std::ifstream in(filename);
-    if (!in) return 1;
+    std::string text;
+    if (!load_text(filename, text)) return 1;
     blocks.clear();
-    std::string line;
-    const int declared = read_line(in, line) ? to_int(line) : 0;
+    text_lines in(text);
+    std::string_view line;
+    const int declared = in.next(line) ? to_int(std::string(line)) : 0;
     for (int n = 0; n < declared; ++n) {
-        if (!read_line(in, line)) break;  // separator
+        if (!in.next(line)) break;  // separator
         lines block;
-        while (block.size() < fields && read_line(in, line)) block.push_back(line);
+        while (block.size() < fields && in.next(line)) block.emplace_back(line);
         if (block.size() < fields) break;
         blocks.push_back(block);
     }

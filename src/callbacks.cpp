@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gui.h"
+#include "textio.h"
 
 // --- shared helpers ---
 
@@ -26,12 +27,17 @@ int to_count(double v) {
     return static_cast<int>(v);
 }
 
+// A count typed into a field: the number its text starts with, truncated
+// toward zero ("7.9" is 7, "-2.5" is -2). The text, not the field's value,
+// is what the user sees and typed.
+int count_of(const Fl_Value_Input* field) { return to_count(to_double(field->input.value())); }
+
 }  // namespace
 
 std::string gui::choose(const std::string& start_dir, const std::string& pattern,
                         dialogs::chooser_type type, const std::string& title) {
     if (!dlg.choose_file) return "";
-    return dlg.choose_file(start_dir, pattern, type, title);
+    return stored_file_name(dlg.choose_file(start_dir, pattern, type, title));
 }
 
 void gui::report(int result, failure what, const std::string& kind, const std::string& file,
@@ -40,9 +46,9 @@ void gui::report(int result, failure what, const std::string& kind, const std::s
 }
 
 void gui::report_airfoil_load(int result, const std::string& file, const airfoil& foil) {
-    if (result == 2)
+    if (result == airfoil_load::no_coordinates)
         report(result, failure::load_coordinates, "airfoil file", file, foil.selig_filename());
-    else if (result == 3)
+    else if (result == airfoil_load::no_polar)
         report(result, failure::load_polar, "airfoil file", file, foil.polar_filename());
     else
         report(result, failure::load, "airfoil file", file);
@@ -72,7 +78,7 @@ bool gui::goto_counter_station() {
 
 void gui::button_pe_set_prop_values_cb() {
     prop.name(input_pe_name->value());
-    prop.blades(to_count(value_pe_blades->value()));
+    prop.blades(count_of(value_pe_blades));
     prop.diameter(value_pe_diameter->value());
 }
 
@@ -414,19 +420,19 @@ void gui::button_ba_set_cb() {
     analysis_batch.env_file(input_ba_env_file->value());
     analysis_batch.save_to(input_ba_save_to->value());
     analysis_batch.rpm_from(value_ba_rpm_from->value());
-    analysis_batch.rpm_steps(to_count(value_ba_rpm_steps->value()));
+    analysis_batch.rpm_steps(count_of(value_ba_rpm_steps));
     analysis_batch.rpm_to(value_ba_rpm_to->value());
     analysis_batch.velocity_from(value_ba_velocity_from->value());
-    analysis_batch.velocity_steps(to_count(value_ba_velocity_steps->value()));
+    analysis_batch.velocity_steps(count_of(value_ba_velocity_steps));
     analysis_batch.velocity_to(value_ba_velocity_to->value());
 }
 
 void gui::button_ba_add_job_cb() {
     analysis_batch.add_job(input_ba_prop_file->value(), input_ba_env_file->value(),
                            input_ba_save_to->value(), value_ba_rpm_from->value(),
-                           to_count(value_ba_rpm_steps->value()), value_ba_rpm_to->value(),
+                           count_of(value_ba_rpm_steps), value_ba_rpm_to->value(),
                            value_ba_velocity_from->value(),
-                           to_count(value_ba_velocity_steps->value()),
+                           count_of(value_ba_velocity_steps),
                            value_ba_velocity_to->value());
     analysis_batch.rewind();
     ba_batch_job_upd();
@@ -506,12 +512,12 @@ void gui::button_pc_save_to_cb() {
 void gui::button_pc_set_cb() {
     polar_batch.coordinates_file(input_pc_coordinates_file->value());
     polar_batch.save_to(input_pc_save_to->value());
-    polar_batch.panels(to_count(value_pc_panels->value()));
+    polar_batch.panels(count_of(value_pc_panels));
     polar_batch.le_te(value_pc_le_te->value());
     polar_batch.ncrit(value_pc_ncrit->value());
-    polar_batch.iterations(to_count(value_pc_iterations->value()));
+    polar_batch.iterations(count_of(value_pc_iterations));
     polar_batch.rnr_from(value_pc_rnr_from->value());
-    polar_batch.rnr_steps(to_count(value_pc_rnr_steps->value()));
+    polar_batch.rnr_steps(count_of(value_pc_rnr_steps));
     polar_batch.rnr_to(value_pc_rnr_to->value());
     polar_batch.aoa_from(value_pc_aoa_from->value());
     polar_batch.aoa_to_pos(value_pc_aoa_to_pos->value());
@@ -521,9 +527,9 @@ void gui::button_pc_set_cb() {
 
 void gui::button_pc_add_job_cb() {
     polar_batch.add_job(input_pc_coordinates_file->value(), input_pc_save_to->value(),
-                        to_count(value_pc_panels->value()), value_pc_le_te->value(),
-                        value_pc_ncrit->value(), to_count(value_pc_iterations->value()),
-                        value_pc_rnr_from->value(), to_count(value_pc_rnr_steps->value()),
+                        count_of(value_pc_panels), value_pc_le_te->value(),
+                        value_pc_ncrit->value(), count_of(value_pc_iterations),
+                        value_pc_rnr_from->value(), count_of(value_pc_rnr_steps),
                         value_pc_rnr_to->value(), value_pc_aoa_from->value(),
                         value_pc_aoa_to_pos->value(), value_pc_aoa_to_neg->value(),
                         value_pc_aoa_inc->value());
@@ -562,15 +568,22 @@ void gui::button_pc_cancel_cb() { batch_cancel_ = true; }
 
 namespace {
 
-// The message for stations that got no contour because of their chord.
-std::string skipped_stations_text(const std::vector<int>& stations) {
+// The message for stations that got no contour, and why.
+std::string skipped_stations_text(const std::vector<int>& stations, const std::string& why_one,
+                                  const std::string& why_many) {
     std::string list;
     for (int nr : stations) list += (list.empty() ? "" : ", ") + std::to_string(nr);
     if (stations.size() == 1)
-        return "No coordinates file was written for station " + list +
-               ": its chord is 0 or less.";
-    return "No coordinates file was written for stations " + list +
-           ": their chord is 0 or less.";
+        return "No coordinates file was written for station " + list + ": " + why_one + ".";
+    return "No coordinates file was written for stations " + list + ": " + why_many + ".";
+}
+
+// The message for values whose contour has points that are no finite numbers.
+std::string not_finite_text(double camber, double position, double thickness) {
+    return "No contour was made for camber " + fmt_g(camber) + ", position " + fmt_g(position) +
+           " and thickness " + fmt_g(thickness) +
+           ": some of its points would not be finite numbers (at a position of 1 the camber line "
+           "has no height at the trailing edge).";
 }
 
 }  // namespace
@@ -579,10 +592,18 @@ void gui::cb_set5(Fl_Widget* w, void*) { owner(w)->button_ag_set_cb(); }
 void gui::cb_save7(Fl_Widget* w, void*) { owner(w)->button_ag_save_cb(); }
 void gui::cb_generate(Fl_Widget* w, void*) { owner(w)->button_ag_gen_act_prop_cb(); }
 
+// Values whose contour would hold points that are not finite numbers are
+// refused: the preview stays as it was.
 void gui::button_ag_set_cb() {
     airfoil foil;
-    foil.create_ctb(value_ag_camber->value(), value_ag_position->value(),
-                    value_ag_thickness->value());
+    const double camber = value_ag_camber->value();
+    const double position = value_ag_position->value();
+    const double thickness = value_ag_thickness->value();
+    if (foil.create_ctb(camber, position, thickness) != 0) {
+        ag_ctb_upd();
+        if (dlg.message) dlg.message(not_finite_text(camber, position, thickness));
+        return;
+    }
     int result = foil.save_selig(ag_preview_file);
     ag_ctb_upd();
     report(result, failure::save, "coordinates file", ag_preview_file);
@@ -602,26 +623,42 @@ void gui::button_ag_save_cb() {
 
 // One contour per station with the same absolute thickness, written to
 // "./userdata/<propeller name> - <station number>.dat". A station whose chord
-// is 0 or less would get no finite heights and is skipped; skipped stations
-// and files that could not be written are named in one message at the end.
+// is 0 or less would get no finite heights and is skipped, as is one whose
+// contour has points that are not finite numbers (a position of 1); skipped
+// stations and files that could not be written are named in one message at
+// the end.
 void gui::button_ag_gen_act_prop_cb() {
     airfoil foil;
-    std::vector<int> skipped;
+    std::vector<int> no_chord;
+    std::vector<int> not_finite;
     std::string problems;
     for (prop.rewind(); !prop.at_end(); prop.next_station()) {
         const double chord = prop.station().chord();
         const int nr = prop.nr_of_station();
         if (!(chord > 0)) {
-            skipped.push_back(nr);
+            no_chord.push_back(nr);
             continue;
         }
-        foil.create_ctb(value_ag_camber->value(), value_ag_position->value(),
-                        value_ag_abs_thickness->value() / chord);
+        if (foil.create_ctb(value_ag_camber->value(), value_ag_position->value(),
+                            value_ag_abs_thickness->value() / chord) != 0) {
+            not_finite.push_back(nr);
+            continue;
+        }
         const std::string file =
             "./userdata/" + prop.name() + " - " + std::to_string(nr) + ".dat";
         if (foil.save_selig(file) != 0)
             problems += failure_text(failure::save, "coordinates file", file) + "\n";
     }
-    if (!skipped.empty()) problems += skipped_stations_text(skipped) + "\n";
+    if (!no_chord.empty())
+        problems += skipped_stations_text(no_chord, "its chord is 0 or less",
+                                          "their chord is 0 or less") +
+                    "\n";
+    if (!not_finite.empty())
+        problems += skipped_stations_text(not_finite,
+                                          "its contour would have points that are not finite "
+                                          "numbers",
+                                          "their contours would have points that are not finite "
+                                          "numbers") +
+                    "\n";
     if (!problems.empty() && dlg.message) dlg.message(problems.substr(0, problems.size() - 1));
 }

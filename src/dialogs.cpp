@@ -2,6 +2,9 @@
 // failed file operations.
 #include "dialogs.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/filename.H>
@@ -32,6 +35,38 @@ void show_message(const std::string& text) { fl_alert("%s", text.c_str()); }
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
+
+namespace {
+
+// The path of file relative to dir when file lies below dir; empty otherwise.
+std::filesystem::path below(const std::filesystem::path& file, const std::filesystem::path& dir) {
+    const std::filesystem::path rel =
+        file.lexically_normal().lexically_relative(dir.lexically_normal());
+    if (rel.empty() || rel == "." || *rel.begin() == "..") return {};
+    return rel;
+}
+
+}  // namespace
+
+std::string stored_file_name(const std::string& chosen) {
+    namespace fs = std::filesystem;
+    const fs::path file(chosen);
+    if (!file.is_absolute()) return chosen;
+    std::error_code ec;
+    const fs::path cwd = fs::current_path(ec);
+    if (ec) return chosen;
+    fs::path rel = below(file, cwd);
+    if (rel.empty()) {
+        // The same folder reached through a symbolic link.
+        const fs::path real_dir = fs::weakly_canonical(file.parent_path(), ec);
+        if (ec) return chosen;
+        const fs::path real_cwd = fs::canonical(cwd, ec);
+        if (ec) return chosen;
+        rel = below(real_dir / file.filename(), real_cwd);
+        if (rel.empty()) return chosen;
+    }
+    return "./" + rel.generic_string();
+}
 
 dialogs default_dialogs() {
     dialogs d;

@@ -22,6 +22,12 @@ struct dialogs {
 // The toolkit's file chooser and message box.
 dialogs default_dialogs();
 
+// The name under which a chosen file is used and stored: a file inside the
+// working directory by its path relative to it, starting "./" (as the
+// sample files name theirs, so that files naming it keep working when the
+// data folder moves); any other name unchanged.
+std::string stored_file_name(const std::string& chosen);
+
 // What went wrong with a file, for failure_text.
 enum class failure {
     save,              // the file could not be written

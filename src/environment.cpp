@@ -2,10 +2,10 @@
 // viscosity, rpm and velocity, one number per line.
 #include "environment.h"
 
-#include <fstream>
 #include <memory>
 
 #include "filecache.h"
+#include "savefile.h"
 #include "textio.h"
 
 environment::environment() = default;
@@ -16,11 +16,8 @@ environment::environment(double velocity, double rpm, double density, double vis
 environment::environment(const std::string& filename) { load(filename); }
 
 int environment::save(const std::string& filename) const {
-    std::ofstream out(filename, std::ios::binary | std::ios::trunc);
-    if (!out) return 1;
-    out << fmt_g(density_) + '\n' + fmt_g(viscosity_) + '\n' + fmt_g(rpm_) + '\n' +
-               fmt_g(velocity_) + '\n';
-    return 0;
+    return to_result(save_text(filename, fmt_g(density_) + '\n' + fmt_g(viscosity_) + '\n' +
+                                             fmt_g(rpm_) + '\n' + fmt_g(velocity_) + '\n'));
 }
 
 namespace {

@@ -2,9 +2,14 @@
 // per tab, then fills the tabs from the model; the program's icon.
 #include "gui.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include <FL/Fl_Pixmap.H>
 #include <FL/fl_draw.H>
 #include <FL/Fl_RGB_Image.H>
+
+#include "textio.h"
 
 namespace {
 
@@ -48,6 +53,37 @@ const char* const icon_xpm[] = {
     "................................",
     "................................",
     "................................",
+};
+
+// A value input for a count: dragged in whole steps and shown as a whole
+// number, the value truncated toward zero. Typed text may hold a decimal
+// point (the callbacks truncate it too): the toolkit takes a whole step to
+// mean that only digits may be typed, and would drop the point of 7.9 to
+// give 79.
+class count_field : public Fl_Value_Input {
+public:
+    count_field(int x, int y, int w, int h, const char* label)
+        : Fl_Value_Input(x, y, w, h, label) {
+        step(1);
+        input.type(FL_FLOAT_INPUT);
+    }
+
+    int format(char* buffer) override {
+        const double v = value();
+        // Room as in the toolkit's own format; + 0.0 turns -0 into 0.
+        return std::snprintf(buffer, 128, "%.0f", std::isfinite(v) ? std::trunc(v) + 0.0 : v);
+    }
+
+    int handle(int event) override {
+        if (event == FL_KEYBOARD || event == FL_PASTE) {
+            input.when(when());
+            input.type(FL_FLOAT_INPUT);
+            return input.handle(event);
+        }
+        const int result = Fl_Value_Input::handle(event);
+        input.type(FL_FLOAT_INPUT);  // the toolkit set digits only
+        return result;
+    }
 };
 
 // A group with a thin raised frame and its label inside at the top.
@@ -186,9 +222,8 @@ void gui::build_pe_tab() {
 
     group_pe_prop_values = framed_group(10, 35, 255, 190, "propeller values", 50);
     input_pe_name = new Fl_Input(105, 60, 150, 25, "name:");
-    value_pe_blades = value_input(105, 85, 150, 25, "blades:");
+    value_pe_blades = new count_field(105, 85, 150, 25, "blades:");
     value_pe_blades->range(1, 99);
-    value_pe_blades->step(1);
     value_pe_diameter = value_input(105, 110, 150, 25, "diameter [m]:");
     button(20, 140, 235, 25, "set",
            "set the shown values to the propeller (doesn't save the prop)", cb_set);
@@ -337,11 +372,10 @@ protected:
     }
 };
 
-// A value input for a count: whole numbers up to `maximum`.
+// A value input for a count up to `maximum`.
 Fl_Value_Input* count_input(int x, int y, const char* label, double maximum) {
-    Fl_Value_Input* v = value_input(x, y, 145, 25, label);
+    Fl_Value_Input* v = new count_field(x, y, 145, 25, label);
     v->maximum(maximum);
-    v->step(1);
     return v;
 }
 
@@ -463,18 +497,29 @@ void gui::build_ag_tab() {
 
 // --- info tab ---
 
+namespace {
+
+// Fills a text buffer from a file, through the readers' one way of opening a
+// file (a FIFO or a device of that name is no text); empty when it cannot be
+// read.
+void show_text_file(Fl_Text_Buffer& buffer, const char* filename) {
+    std::string text;
+    load_text(filename, text);
+    buffer.text(text.c_str());
+}
+
+}  // namespace
+
 void gui::build_info_tab() {
     Fl_Group* info = tab_group(555, "Info", false);
     Fl_Group* ack = framed_group(95, 50, 685, 325, "acknowledgements", 50);
     Fl_Text_Display* ack_text = new Fl_Text_Display(105, 70, 660, 295);
-    buffer_acknowledgements.text("");
-    buffer_acknowledgements.loadfile("acknowledgements.txt", 262144);
+    show_text_file(buffer_acknowledgements, "acknowledgements.txt");
     ack_text->buffer(&buffer_acknowledgements);
     ack->end();
     Fl_Group* lic = framed_group(95, 385, 685, 195, "license", 50);
     Fl_Text_Display* lic_text = new Fl_Text_Display(105, 405, 665, 170);
-    buffer_license.text("");
-    buffer_license.loadfile("gpl.txt", 262144);
+    show_text_file(buffer_license, "gpl.txt");
     lic_text->buffer(&buffer_license);
     lic->end();
     info->end();

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
+#include "savefile.h"
 #include "textio.h"
 
 // --- figures ---------------------------------------------------------------
@@ -527,10 +527,10 @@ std::string plain_text_svg(const std::string& svg) {
     return out;
 }
 
-// Writes the whole content to the file; false when it cannot be written.
+// Writes the whole content to the file, atomically; false when it cannot be
+// written (the old file then stays as it was).
 bool write_whole(const std::string& file, const std::string& content) {
-    std::ofstream target(file, std::ios::binary | std::ios::trunc);
-    return target && (target << content) && target.flush();
+    return save_text(file, content) == save_status::saved;
 }
 
 const char* device_for(plot_format fmt) {

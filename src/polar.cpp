@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filecache.h"
+#include "savefile.h"
 #include "textio.h"
 
 // ---------------------------------------------------------------------------
@@ -122,16 +123,15 @@ int polar::clear() {
 // Polar file
 
 int polar::save(const std::string& filename) {
-    std::ofstream out(filename, std::ios::binary | std::ios::trunc);
-    if (!out) return 1;
+    save_file out(filename);
+    if (!out.opened()) return to_result(save_status::not_opened);
     std::string text;
     for (const auto& [re, table] : tables()) {
         const std::string re_text = fmt_g(re) + ' ';
         for (const auto& [aoa, values] : table.entries())
             text += re_text + fmt_g(aoa) + ' ' + fmt_g(values.cl()) + ' ' + fmt_g(values.cd()) + '\n';
     }
-    out << text;
-    return 0;
+    return to_result(out.commit(text));
 }
 
 namespace {

@@ -5,20 +5,21 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "filecache.h"
+#include "savefile.h"
 #include "textio.h"
 
 sta_data::sta_data() = default;
 
 sta_data::sta_data(double chord, double angle, const point& offset_point, const std::string& af_filename)
     : offset(offset_point), chord_(chord), angle_(angle), af_filename_(af_filename) {
-    if (foil.load(af_filename_) == 1) {
+    if (foil.load(af_filename_) == airfoil_load::not_opened) {
         foil.name("not set");
         foil.selig_filename("not set");
         foil.polar_filename("not set");
@@ -160,22 +161,18 @@ std::shared_ptr<const propeller_file> parse_propeller_file(const std::string& te
 }  // namespace
 
 int propeller::save(const std::string& filename) {
-    std::ofstream out(filename);
-    if (!out) return 1;
-    out << name_ << '\n' << blades_ << '\n' << fmt_g(diameter_) << '\n' << stations() << '\n';
+    save_file out(filename);
+    if (!out.opened()) return to_result(save_status::not_opened);
+    std::string text = name_ + '\n' + std::to_string(blades_) + '\n' + fmt_g(diameter_) + '\n' +
+                       std::to_string(stations()) + '\n';
     for (rewind(); !at_end(); next_station()) {
         const sta_data& s = cursor_->second;
-        out << '\n'
-            << fmt_g(cursor_->first) << '\n'
-            << fmt_g(s.chord()) << '\n'
-            << fmt_g(s.angle()) << '\n'
-            << fmt_g(s.offset.x) << '\n'
-            << fmt_g(s.offset.y) << '\n'
-            << s.af_filename() << '\n';
+        text += '\n' + fmt_g(cursor_->first) + '\n' + fmt_g(s.chord()) + '\n' + fmt_g(s.angle()) +
+                '\n' + fmt_g(s.offset.x) + '\n' + fmt_g(s.offset.y) + '\n' + s.af_filename() +
+                '\n';
     }
-    out.close();
     rewind();
-    return 0;
+    return to_result(out.commit(text));
 }
 
 // Stations that name the same airfoil file look at it once.
@@ -261,8 +258,9 @@ void write_contour(std::ostream& out, double radius, sta_data& s) {
 }  // namespace
 
 int propeller::save_dxf(const std::string& filename) {
-    std::ofstream out(filename);
-    if (!out) return 1;
+    save_file file(filename);
+    if (!file.opened()) return to_result(save_status::not_opened);
+    std::ostringstream out;
     out << dxf_head;
     rewind();
     edge_points previous{};
@@ -279,7 +277,6 @@ int propeller::save_dxf(const std::string& filename) {
         previous = next;
     }
     out << dxf_tail;
-    out.close();
     rewind();
-    return 0;
+    return to_result(file.commit(out.str()));
 }

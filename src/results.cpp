@@ -3,10 +3,10 @@
 #include "results.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string_view>
 
 #include "parallel.h"
+#include "savefile.h"
 #include "textio.h"
 
 // ---------------------------------------------------------------------------
@@ -41,7 +41,13 @@ int station_results::at_end() const { return cursor_ >= list_.size() ? 1 : 0; }
 
 void station_results::next_station() { ++cursor_; }
 
-sta_res& station_results::station() { return list_[cursor_]; }
+sta_res& station_results::station() {
+    if (cursor_ >= list_.size()) {
+        spare_ = sta_res();
+        return spare_;
+    }
+    return list_[cursor_];
+}
 
 // ---------------------------------------------------------------------------
 // Totals
@@ -81,7 +87,13 @@ int results::next() {
     return 0;
 }
 
-tot_res& results::data() { return list_[cursor_]; }
+tot_res& results::data() {
+    if (cursor_ >= list_.size()) {
+        spare_ = tot_res();
+        return spare_;
+    }
+    return list_[cursor_];
+}
 
 namespace {
 
@@ -103,8 +115,8 @@ std::string results_csv_row(const tot_res& r) {
 // The records are written in pieces, each piece's lines made by one worker,
 // and the pieces joined in order.
 int results::save_csv(const std::string& filename, int workers) {
-    std::ofstream out(filename, std::ios::binary | std::ios::trunc);
-    if (!out) return 1;
+    save_file out(filename);
+    if (!out.opened()) return to_result(save_status::not_opened);
     const std::size_t piece = 1024;
     std::vector<std::string> pieces((list_.size() + piece - 1) / piece);
     parallel_for(pieces.size(), workers, [&](std::size_t p) {
@@ -114,8 +126,7 @@ int results::save_csv(const std::string& filename, int workers) {
     std::string text = results_csv_header() + '\n';
     for (const std::string& lines : pieces) text += lines;
     cursor_ = list_.size();
-    out << text;
-    return 0;
+    return to_result(out.commit(text));
 }
 
 namespace {
@@ -163,10 +174,7 @@ std::string station_csv_row(const station_row& r) {
 }
 
 int save_station_csv(const std::string& filename, const std::vector<station_row>& rows) {
-    std::ofstream out(filename, std::ios::binary | std::ios::trunc);
-    if (!out) return 1;
     std::string text = station_csv_header() + '\n';
     for (const station_row& r : rows) text += station_csv_row(r) + '\n';
-    out << text;
-    return 0;
+    return to_result(save_text(filename, text));
 }

@@ -6,6 +6,18 @@
 #include <string>
 #include <vector>
 
+// The error code of a station result; the values are the numbers stored and
+// shown in the analysis tab's legend.
+struct station_error {
+    enum code : int {
+        none = 0,
+        reynolds_out_of_range = 1,  // the Reynolds number lies outside the polar
+        aoa_out_of_range = 2,       // the angle of attack lies outside the polar
+        too_many_iterations = 3,    // no convergence within the allowed passes
+        polar_not_loaded = 4,       // the station's polar file cannot be read
+    };
+};
+
 class sta_res {
 public:
     sta_res() = default;
@@ -28,8 +40,8 @@ public:
     void extended(bool v) { extended_ = v; }
 
 private:
-    double thrust_, torque_, rnr_, aoa_, cl_;
-    int error_;
+    double thrust_ = 0, torque_ = 0, rnr_ = 0, aoa_ = 0, cl_ = 0;
+    int error_ = station_error::none;
     bool extended_ = false;
 };
 
@@ -43,12 +55,15 @@ public:
     int rewind();
     int at_end() const;
     void next_station();
+    // The record at the cursor; an all-zero scratch record when the cursor
+    // stands on none (an empty list, or the end position).
     sta_res& station();
     int size() const { return static_cast<int>(list_.size()); }
 
 private:
     std::vector<sta_res> list_;
     std::size_t cursor_ = 0;
+    sta_res spare_;
 };
 
 // One station of an analysis with its place on the blade, as the station
@@ -99,8 +114,9 @@ public:
     void extended(int v) { extended_ = v; }
 
 private:
-    double rpm_, velocity_, thrust_, torque_, power_, adv_ratio_, eff_, ct_, cp_;
-    int errors_;
+    double rpm_ = 0, velocity_ = 0, thrust_ = 0, torque_ = 0, power_ = 0, adv_ratio_ = 0, eff_ = 0,
+           ct_ = 0, cp_ = 0;
+    int errors_ = 0;
     int extended_ = 0;
 };
 
@@ -121,6 +137,8 @@ public:
     int clear();
     int rewind();
     int next();
+    // The record at the cursor; an all-zero scratch record when the cursor
+    // stands on none (an empty list, or the end position).
     tot_res& data();
     int size() const { return static_cast<int>(list_.size()); }
     // Writes the results file; its lines are made on up to `workers`
@@ -136,6 +154,7 @@ public:
 private:
     std::vector<tot_res> list_;
     std::size_t cursor_ = 0;
+    tot_res spare_;
 };
 
 // The header line of a results file and one record as its line there, both

@@ -2,7 +2,12 @@
 // use "." as the decimal point, and from_chars rounds as strtod does.
 #include "textio.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -25,17 +30,40 @@ bool read_line(std::istream& in, std::string& line) {
 }
 
 bool load_text(const std::string& filename, std::string& text) {
-    std::FILE* file = std::fopen(filename.c_str(), "rb");
-    if (file == nullptr) return false;
-    std::setvbuf(file, nullptr, _IONBF, 0);  // the reads below go straight into buf
+    // The type is checked before the open (a FIFO would block it) and again
+    // on what was opened, non-blocking, in case the name changed meanwhile.
+    struct stat st;
+    if (::stat(filename.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<unsigned long long>(st.st_size) > max_text_size)
+        return false;
+    const int fd = ::open(filename.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     std::string read;
-    char buf[16384];
-    std::size_t n;
-    do {  // fread comes back short only at the end of the file (or on an error)
-        n = std::fread(buf, 1, sizeof buf, file);
-        read.append(buf, n);
-    } while (n == sizeof buf);
-    std::fclose(file);
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<unsigned long long>(st.st_size) <= max_text_size;
+    if (ok) {
+        read.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t have = 0;
+        // The file may grow or shrink while it is read: read to its end,
+        // but never past the limit.
+        for (;;) {
+            if (have == read.size()) {
+                if (read.size() > max_text_size) {
+                    ok = false;
+                    break;
+                }
+                read.resize(std::min(read.size() + 16384, max_text_size + 1));
+            }
+            const ssize_t n = ::read(fd, &read[have], read.size() - have);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            have += static_cast<std::size_t>(n);
+        }
+        read.resize(have);
+    }
+    ::close(fd);
+    if (!ok) return false;
     text.swap(read);
     return true;
 }

@@ -4,6 +4,7 @@
 #ifndef TWIRLO_TEXTIO_H
 #define TWIRLO_TEXTIO_H
 
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -16,8 +17,15 @@ std::string fmt_g(double value);
 // Returns false at the end of the input when nothing was read.
 bool read_line(std::istream& in, std::string& line);
 
-// Reads a whole file into text in one piece. Returns false when the file
-// cannot be opened; text is then left as it was.
+// The largest file that any reader takes; a larger one is no input of the
+// program and is refused as if it could not be opened.
+constexpr std::size_t max_text_size = std::size_t(1) << 30;  // 1 GiB
+
+// Reads a whole file into text in one piece: the one way every reader opens
+// a file. Only a regular file (or a symbolic link to one) of at most
+// max_text_size bytes is read; a directory, a FIFO, a device or a missing
+// file count as a file that cannot be opened, and no open blocks. Returns
+// false then, and text is left as it was.
 bool load_text(const std::string& filename, std::string& text);
 
 // The lines of a text held in memory, handed out one by one by the same rules

@@ -241,4 +241,34 @@ TEST(AirfoilGenerationTab, GenerateWithoutUserdataNamesEveryFileInOneMessage) {
                   "\nNo coordinates file was written for station 2: its chord is 0 or less.");
 }
 
+// Position 1 gives the trailing edge no height: "set" refuses the values
+// with a message and keeps the preview; "generate" writes no file for any
+// station and names them.
+TEST(AirfoilGenerationTab, ContourThatIsNotFiniteIsRefused) {
+    scratch_dir dir;
+    fs::create_directory("userdata");
+    fake_dialogs fake;
+    gui g(fake.seam());
+    press(g.group_ag, "set");
+    const std::string preview = read_file("temp.dat");
+    g.value_ag_position->value(1);
+    press(g.group_ag, "set");
+    EXPECT_EQ(read_file("temp.dat"), preview);
+    EXPECT_EQ(g.airfoil_box_ag->name(), default_name);
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0],
+              "No contour was made for camber 0.1, position 1 and thickness 0.01: some of its "
+              "points would not be finite numbers (at a position of 1 the camber line has no "
+              "height at the trailing edge).");
+
+    use_propeller(g, {0.1, 0, 0.05});
+    press(g.group_ag, "generate for actual prop");
+    EXPECT_TRUE(fs::is_empty("userdata"));
+    ASSERT_EQ(fake.messages.size(), 2u);
+    EXPECT_EQ(fake.messages[1],
+              "No coordinates file was written for station 2: its chord is 0 or less.\n"
+              "No coordinates file was written for stations 1, 3: their contours would have "
+              "points that are not finite numbers.");
+}
+
 }  // namespace

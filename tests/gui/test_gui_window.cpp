@@ -2,6 +2,9 @@
 // wiring of the propeller, environment and analysis tabs to their choosers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
 #include "chart_content.h"
@@ -59,6 +62,18 @@ TEST(Window, InfoTabShowsItsTwoFiles) {
 
 TEST(Window, MissingInfoFilesLeaveTheDisplaysEmpty) {
     scratch_dir dir;
+    fake_dialogs fake;
+    gui g(fake.seam());
+    EXPECT_EQ(g.buffer_acknowledgements.length(), 0);
+    EXPECT_EQ(g.buffer_license.length(), 0);
+}
+
+// Info files that are no regular file (a FIFO would block the start) leave
+// the displays empty too.
+TEST(Window, InfoFilesThatAreNoFilesLeaveTheDisplaysEmpty) {
+    scratch_dir dir;
+    ASSERT_EQ(::mkfifo("acknowledgements.txt", 0600), 0);
+    std::filesystem::create_directory("gpl.txt");
     fake_dialogs fake;
     gui g(fake.seam());
     EXPECT_EQ(g.buffer_acknowledgements.length(), 0);

@@ -2,6 +2,7 @@
 // contour points as a blade section, and the CTB contour generator.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -330,4 +331,36 @@ TEST(Ctb, ReplacesTheContourOnly) {
     double cl = 0;
     double cd = 0;
     EXPECT_EQ(foil.polar_data.get_cl_cd(1000, 0, cl, cd), 0);
+}
+
+// Values whose contour holds points that are not finite numbers are
+// reported, and such a contour is never written to a coordinates file: the
+// old file stays. Every other position gives finite points.
+TEST(Ctb, ContourThatIsNotFiniteIsNeverWritten) {
+    scratch_dir dir;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct ctb_case {
+        double camber, position, thickness;
+        bool finite;
+    };
+    const ctb_case cases[] = {
+        {0.1, 1, 0.01, false},   {0.1, 0.4, inf, false},   {nan, 0.4, 0.01, false},
+        {0.1, 0.4, nan, false},  {0.1, 0, 0.01, true},     {0.1, 0.999, 0.01, true},
+        {0.1, -0.5, 0.01, true}, {0.1, 1.5, 0.01, true},
+    };
+    for (const ctb_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.camber) + " " + std::to_string(c.position) + " " +
+                     std::to_string(c.thickness));
+        write_file("old.dat", "old\n1 0\n");
+        airfoil foil;
+        EXPECT_EQ(foil.create_ctb(c.camber, c.position, c.thickness),
+                  c.finite ? 0 : airfoil::ctb_not_finite);
+        EXPECT_EQ(foil.points(), 182);
+        EXPECT_EQ(foil.save_selig("old.dat"), c.finite ? 0 : airfoil::selig_not_finite);
+        const std::string written = read_file("old.dat");
+        EXPECT_EQ(written == "old\n1 0\n", !c.finite);
+        EXPECT_EQ(written.find("nan"), std::string::npos);
+        EXPECT_EQ(written.find("inf"), std::string::npos);
+    }
 }

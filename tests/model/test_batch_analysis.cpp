@@ -234,6 +234,10 @@ TEST(BatchAnalysisJobs, CursorAddAndDelete) {
     EXPECT_EQ(b.jobs(), 1);
     b.clear();
     EXPECT_EQ(b.jobs(), 0);
+    // With no job to stand on, the job getters answer with a default job and
+    // the setters change nothing.
+    b.rpm_steps(3);
+    expect_job(b, job_analysis());
 }
 
 // Speeds descending, one velocity (its "to" ignored), the environment file's

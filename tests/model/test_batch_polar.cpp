@@ -147,6 +147,9 @@ TEST(BatchPolarJobs, CursorAddAndDelete) {
     EXPECT_EQ(b.coordinates_file(), "2");
     EXPECT_EQ(b.delete_job(), 1);  // the last job stays
     EXPECT_EQ(b.jobs(), 1);
+    b.clear();  // no job to stand on: a default job answers
+    b.panels(42);
+    expect_job(b, job_polar());
 }
 
 // A job with rnr_steps 0 runs nothing and writes an empty polar file; a job

@@ -14,6 +14,29 @@ const std::string header = "rpm;velocity;thrust;torque;power;adv-ratio;efficienc
 
 }  // namespace
 
+// Records start at zero; a list without a record under its cursor answers
+// with an all-zero record.
+TEST(Results, EmptyListsAnswerWithAZeroRecord) {
+    const sta_res s;
+    EXPECT_EQ(s.thrust() + s.torque() + s.rnr() + s.aoa() + s.cl(), 0);
+    EXPECT_EQ(s.error(), station_error::none);
+    const tot_res t;
+    EXPECT_EQ(t.rpm() + t.velocity() + t.thrust() + t.torque() + t.power() + t.adv_ratio() +
+                  t.eff() + t.ct() + t.cp(),
+              0);
+    EXPECT_EQ(t.errors(), 0);
+
+    station_results stations;
+    stations.rewind();
+    EXPECT_EQ(stations.station().thrust(), 0);
+    EXPECT_EQ(stations.station().error(), station_error::none);
+    results totals;
+    totals.clear();
+    totals.rewind();
+    EXPECT_EQ(totals.data().rpm(), 0);
+    EXPECT_EQ(totals.data().errors(), 0);
+}
+
 TEST(StationResults, WalkInOrderOfAdding) {
     station_results list;
     list.rewind();

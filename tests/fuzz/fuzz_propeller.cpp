@@ -1,0 +1,17 @@
+// Propeller files (.prop), analysed once as they load: the stations' airfoil
+// files are whatever the input names.
+#include "analysis.h"
+#include "fuzz_file.h"
+#include "propeller.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    propeller prop;
+    if (prop.load(fuzz_file(data, size)) != 0) return 0;
+    environment env;
+    analysis solver;
+    station_results sta;
+    results tot;
+    solver.bet(prop, env, sta);
+    solver.sum_up(prop, env, sta, tot);
+    return 0;
+}
