@@ -95,11 +95,17 @@ public:
     void options(const analysis_options& o) { options_ = o; }
 
 private:
-    job_analysis& job() { return jobs_[cursor_]; }
-    const job_analysis& job() const { return jobs_[cursor_]; }
+    // The job at the cursor; with no job at the cursor (after clear) a
+    // scratch default job, so that getters and setters stay safe.
+    job_analysis& job() { return cursor_ < jobs_.size() ? jobs_[cursor_] : spare_ = job_analysis(); }
+    const job_analysis& job() const {
+        static const job_analysis none;
+        return cursor_ < jobs_.size() ? jobs_[cursor_] : none;
+    }
 
     std::vector<job_analysis> jobs_;
     std::size_t cursor_ = 0;
+    job_analysis spare_;
     analysis_options options_;
     batch_report report_;
     int workers_ = 0;
@@ -187,11 +193,17 @@ public:
     int load(const std::string& filename);
 
 private:
-    job_polar& job() { return jobs_[cursor_]; }
-    const job_polar& job() const { return jobs_[cursor_]; }
+    // The job at the cursor; with no job at the cursor (after clear) a
+    // scratch default job, so that getters and setters stay safe.
+    job_polar& job() { return cursor_ < jobs_.size() ? jobs_[cursor_] : spare_ = job_polar(); }
+    const job_polar& job() const {
+        static const job_polar none;
+        return cursor_ < jobs_.size() ? jobs_[cursor_] : none;
+    }
 
     std::vector<job_polar> jobs_;
     std::size_t cursor_ = 0;
+    job_polar spare_;
     int workers_ = 0;
     double timeout_ = 0;
     batch_report report_;
