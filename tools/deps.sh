@@ -14,6 +14,8 @@ set -e
 # (Xvfb on a bare system) refuses it and XFOIL stops. The plots: PLplot, its
 # cairo driver and a font for their texts; pkg-config finds PLplot for CMake
 # (libplplot-dev only recommends it). libboost-dev: the analysis' root finder.
+# xvfb: polar batches run XFOIL on a private X server of their own, so that
+# its windows stay off the desktop and polars can be made without one.
 RUN_PACKAGES="
 cmake
 g++
@@ -27,13 +29,13 @@ libplplot-dev
 plplot-driver-cairo
 fonts-dejavu-core
 libboost-dev
+xvfb
 "
 
-# Testing: xvfb is the tests' X server; xauth is what xvfb-run needs (to run a
+# Testing: xvfb (above) is also the tests' X server; xauth is what xvfb-run needs (to run a
 # test or benchmark program by hand without a display); python3 runs the
 # validation check; python3-ezdxf reads the program's DXF files back in a test.
 TEST_PACKAGES="
-xvfb
 xauth
 libgtest-dev
 libbenchmark-dev
