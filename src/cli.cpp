@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -65,6 +66,9 @@ int failure(const context& c, const std::string& text) {
     c.err << program << ": " << text << '\n';
     return cli_failed;
 }
+
+// A file name or a value as messages quote it.
+std::string in_quotes(const std::string& file) { return "\"" + file + "\""; }
 
 struct option_spec {
     const char* name;   // without the leading "--"
@@ -168,7 +172,7 @@ std::string read_analysis_options(const command_line& cl, analysis_options& opti
         else if (kind == "fixed-point")
             options.solver = solver_kind::fixed_point;
         else
-            return "invalid solver '" + kind + "': robust or fixed-point";
+            return "invalid solver " + in_quotes(kind) + ": robust or fixed-point";
     }
     options.tip_loss = cl.has("tip-loss");
     options.extend_polar = cl.has("extend-polar");
@@ -179,8 +183,6 @@ std::string read_analysis_options(const command_line& cl, analysis_options& opti
 // Messages about files
 
 std::string system_text(int error) { return std::generic_category().message(error); }
-
-std::string in_quotes(const std::string& file) { return "'" + file + "'"; }
 
 // Why a file cannot be read, in the system's words; "" when it seems readable.
 std::string read_problem(const std::string& file) {
@@ -343,33 +345,39 @@ std::string rate_text(double rate) {
 }
 
 // One line on the error stream, redrawn in place at most ten times a second:
-// the job, the steps done of the whole batch, steps per second, time left.
+// the job last heard of, the steps done of the whole batch (the jobs may run
+// side by side), steps per second, time left.
 class progress_line {
 public:
     progress_line(const context& c, const char* unit, const std::vector<long long>& steps_per_job)
-        : err_(c.err), shown_(c.progress), unit_(unit), start_(steady::now()) {
-        for (long long steps : steps_per_job) {
-            before_.push_back(total_);
-            total_ += steps;
-        }
+        : err_(c.err),
+          shown_(c.progress),
+          unit_(unit),
+          done_(steps_per_job.size(), 0),
+          start_(steady::now()) {
+        for (long long steps : steps_per_job) total_ += steps;
     }
 
     // `done` steps of job `job` (1-based) are finished.
     void show(int job, long long done) {
-        if (!shown_ || job < 1 || static_cast<std::size_t>(job) > before_.size()) return;
+        if (!shown_ || job < 1 || static_cast<std::size_t>(job) > done_.size()) return;
         std::lock_guard<std::mutex> hold(lock_);
+        long long& job_done = done_[static_cast<std::size_t>(job) - 1];
+        if (done > job_done) {
+            all_done_ += done - job_done;
+            job_done = done;
+        }
         const steady::time_point now = steady::now();
         if (drawn_ && now - last_ < std::chrono::milliseconds(100)) return;
         last_ = now;
         drawn_ = true;
-        const long long all_done = before_[static_cast<std::size_t>(job) - 1] + done;
         const double seconds = std::chrono::duration<double>(now - start_).count();
-        std::string text = "job " + std::to_string(job) + " of " + std::to_string(before_.size()) +
-                           ": " + std::to_string(all_done) + " of " + std::to_string(total_) + " " +
-                           unit_;
-        if (all_done > 0 && seconds > 0.5) {
-            const double rate = all_done / seconds;
-            text += ", " + rate_text(rate) + "/s, " + duration_text((total_ - all_done) / rate) +
+        std::string text = "job " + std::to_string(job) + " of " + std::to_string(done_.size()) +
+                           ": " + std::to_string(all_done_) + " of " + std::to_string(total_) +
+                           " " + unit_;
+        if (all_done_ > 0 && seconds > 0.5) {
+            const double rate = all_done_ / seconds;
+            text += ", " + rate_text(rate) + "/s, " + duration_text((total_ - all_done_) / rate) +
                     " left";
         }
         draw(text);
@@ -394,85 +402,77 @@ private:
     std::ostream& err_;
     bool shown_;
     std::string unit_;
-    std::vector<long long> before_;  // steps of the jobs before each job
-    long long total_ = 0;
+    std::vector<long long> done_;  // steps done per job
+    long long all_done_ = 0, total_ = 0;
     steady::time_point start_, last_;
     bool drawn_ = false;
     std::size_t width_ = 0;
     std::mutex lock_;
 };
 
-// What became of one job of a batch.
-struct job_outcome {
-    enum state_type { not_run, finished, cancelled };
-    state_type state = not_run;
-    std::string save_to;
-    long long planned = 0;  // points or Reynolds numbers asked for
-    long long done = 0;     // ... and computed
-    std::string problem;    // why the job failed; "" when it did not
-};
-
-// Thrown by a progress callback to stop a batch once the run is cancelled.
-struct run_cancelled {};
-
-// The report, one line per job on the output; a line on the error stream
-// for every failed job and for a cancelled run. Returns the exit status.
-int report_jobs(const context& c, const std::vector<job_outcome>& jobs, const char* unit) {
-    const std::string count = std::to_string(jobs.size());
-    std::vector<std::string> problems;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const job_outcome& j = jobs[i];
-        const std::string nr = std::to_string(i + 1);
-        c.out << "job " << nr << " of " << count << ": ";
-        switch (j.state) {
-        case job_outcome::not_run:
-            c.out << "not run";
-            break;
-        case job_outcome::cancelled:
-            c.out << "cancelled, " << in_quotes(j.save_to) << " not written";
-            problems.push_back("cancelled during job " + nr + " of " + count);
-            break;
-        case job_outcome::finished:
-            c.out << j.done << " of " << j.planned << ' ' << unit << ", " << in_quotes(j.save_to)
-                  << " written";
-            if (!j.problem.empty()) {
-                c.out << "; failed: " << j.problem;
-                problems.push_back("job " + nr + ": " + j.problem);
-            }
-            break;
-        }
-        c.out << '\n';
-    }
-    c.out.flush();
-    for (const std::string& problem : problems) failure(c, problem);
-    return problems.empty() ? cli_ok : cli_failed;
+// The steps of every job: operating points of an analysis job, Reynolds
+// numbers of a polar job.
+std::vector<long long> job_steps(batch_analysis& batch) {
+    std::vector<long long> steps;
+    for (int n = 1; batch.goto_job(n) == 0; ++n)
+        steps.push_back(batch.rpm_steps() > 0 && batch.velocity_steps() > 0
+                            ? static_cast<long long>(batch.rpm_steps()) * batch.velocity_steps()
+                            : 0);
+    batch.rewind();
+    return steps;
 }
 
-// Runs `exec` with a progress callback that draws the progress line and
-// stops the batch once the run is cancelled. Marks the jobs before the one
-// in progress as finished and that one as cancelled.
-void run_jobs(const context& c, progress_line& line, std::vector<job_outcome>& jobs,
-              const std::function<void(const batch_progress&)>& exec) {
-    int current = 0;
-    const batch_progress progress = [&](int job, int, int step, int) {
-        current = job;
-        if (c.cancel != nullptr && c.cancel->load()) throw run_cancelled();
-        line.show(job, step - 1);
+std::vector<long long> job_steps(batch_polar& batch) {
+    std::vector<long long> steps;
+    for (int n = 1; batch.goto_job(n) == 0; ++n) steps.push_back(std::max(batch.rnr_steps(), 0));
+    batch.rewind();
+    return steps;
+}
+
+// What went wrong in a batch, one line each: why it stopped, each job's
+// first problem and a file that could not be written, and a cancelled run.
+std::vector<std::string> batch_problems(const batch_report& report) {
+    std::vector<std::string> problems;
+    if (!report.stopped.empty()) problems.push_back(report.stopped);
+    int cancelled_job = 0;
+    for (const job_report& j : report.jobs) {
+        const std::string job = "job " + std::to_string(j.job) + ": ";
+        if (!j.problems.empty()) problems.push_back(job + j.problems.front());
+        if (j.file_result == file_state::failed)
+            problems.push_back(job + cannot_write(j.file_kind, j.file));
+        if (j.state == job_state::cancelled && cancelled_job == 0) cancelled_job = j.job;
+    }
+    if (report.cancelled)
+        problems.push_back(cancelled_job > 0
+                               ? "cancelled during job " + std::to_string(cancelled_job)
+                               : "cancelled");
+    return problems;
+}
+
+// Runs a batch with the progress line until it ends or the run is
+// cancelled, then prints its report: the text on the output, every problem
+// on the error stream. `steps_done` turns a progress step into the steps
+// done of its job.
+template <class Batch>
+int run_jobs(const context& c, Batch& batch, const char* unit, long long (*steps_done)(int step)) {
+    progress_line line(c, unit, job_steps(batch));
+    const batch_progress progress = [&line, steps_done](int job, int, int step, int) {
+        line.show(job, steps_done(step));
     };
-    bool stopped = false;
-    try {
-        if (c.cancel != nullptr && c.cancel->load()) throw run_cancelled();
-        exec(progress);
-    } catch (const run_cancelled&) {
-        stopped = true;
-    }
+    const int result = batch.exec(progress, c.cancel);
     line.clear();
-    const std::size_t finished =
-        stopped ? static_cast<std::size_t>(current > 0 ? current - 1 : 0) : jobs.size();
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        if (i < finished) jobs[i].state = job_outcome::finished;
-        if (i == finished && stopped) jobs[i].state = job_outcome::cancelled;
-    }
+    c.out << batch.report().text();
+    c.out.flush();
+    for (const std::string& problem : batch_problems(batch.report())) failure(c, problem);
+    return result == batch_complete ? cli_ok : cli_failed;
+}
+
+// A number of workers: a whole number of at least 1.
+bool read_workers(const std::string& text, int& workers) {
+    double n = 0;
+    if (!read_number(text, n) || n < 1 || n > 1024 || n != std::floor(n)) return false;
+    workers = static_cast<int>(n);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -486,73 +486,28 @@ int run_batch(const context& c, const command_line& cl) {
     batch_analysis batch;
     if (batch.load(file) != 0) return failure(c, cannot_read("batch-analysis file", file));
     batch.options(options);
-
-    std::vector<job_outcome> jobs(static_cast<std::size_t>(batch.jobs()));
-    std::vector<long long> steps;
-    for (int n = 1; n <= batch.jobs(); ++n) {
-        batch.goto_job(n);
-        job_outcome& j = jobs[static_cast<std::size_t>(n) - 1];
-        j.save_to = batch.save_to();
-        j.planned = batch.rpm_steps() > 0 && batch.velocity_steps() > 0
-                        ? static_cast<long long>(batch.rpm_steps()) * batch.velocity_steps()
-                        : 0;
-        steps.push_back(j.planned);
-        // A job whose files do not load computes no point.
-        propeller prop;
-        environment env;
-        if (prop.load(batch.prop_file()) != 0)
-            j.problem = cannot_read("propeller file", batch.prop_file());
-        else if (env.load(batch.env_file()) != 0)
-            j.problem = cannot_read("environment file", batch.env_file());
-        j.done = j.problem.empty() ? j.planned : 0;
-    }
-    batch.rewind();
-
-    progress_line line(c, "points", steps);
-    run_jobs(c, line, jobs, [&batch](const batch_progress& p) { batch.exec(p); });
-    return report_jobs(c, jobs, "points");
+    // The progress of an analysis job names the point about to be computed.
+    return run_jobs(c, batch, "points", [](int step) { return step - 1LL; });
 }
 
 // ---------------------------------------------------------------------------
 // polars
 
 int run_polars(const context& c, const command_line& cl) {
+    int workers = 0;
+    if (cl.has("jobs") && !read_workers(cl.value("jobs"), workers))
+        return usage_error(c, "invalid number of workers " + in_quotes(cl.value("jobs")));
+    double timeout = 0;
+    if (cl.has("timeout") && !(read_number(cl.value("timeout"), timeout) && timeout > 0))
+        return usage_error(c, "invalid time limit " + in_quotes(cl.value("timeout")));
     const std::string& file = cl.operands[0];
     batch_polar batch;
     if (batch.load(file) != 0) return failure(c, cannot_read("batch-polar file", file));
-
-    std::vector<job_outcome> jobs(static_cast<std::size_t>(batch.jobs()));
-    std::vector<long long> steps;
-    for (int n = 1; n <= batch.jobs(); ++n) {
-        batch.goto_job(n);
-        job_outcome& j = jobs[static_cast<std::size_t>(n) - 1];
-        j.save_to = batch.save_to();
-        j.planned = batch.rnr_steps() > 0 ? batch.rnr_steps() : 0;
-        steps.push_back(j.planned);
-        std::string name;
-        std::vector<point> contour;
-        if (read_selig(batch.coordinates_file(), name, contour) != 0)
-            j.problem = cannot_read("coordinates file", batch.coordinates_file());
-    }
-    batch.rewind();
-
-    progress_line line(c, "Reynolds numbers", steps);
-    run_jobs(c, line, jobs, [&batch](const batch_progress& p) { batch.exec(p); });
-
-    // What XFOIL delivered: the Reynolds numbers in each polar file written.
-    for (job_outcome& j : jobs) {
-        if (j.state != job_outcome::finished) continue;
-        polar written;
-        if (written.load(j.save_to) != 0) {
-            if (j.problem.empty()) j.problem = cannot_write("polar file", j.save_to);
-            continue;
-        }
-        j.done = static_cast<long long>(written.tables().size());
-        if (j.problem.empty() && j.done < j.planned)
-            j.problem = "XFOIL gave no points for " + std::to_string(j.planned - j.done) + " of " +
-                        std::to_string(j.planned) + " Reynolds numbers";
-    }
-    return report_jobs(c, jobs, "Reynolds numbers");
+    batch.workers(workers);
+    batch.timeout(timeout);
+    // The progress of a polar job names the Reynolds numbers done.
+    return run_jobs(c, batch, "Reynolds numbers",
+                    [](int step) { return static_cast<long long>(step); });
 }
 
 // ---------------------------------------------------------------------------
@@ -688,13 +643,18 @@ const std::vector<command_def>& commands() {
          with_analysis_options({}),
          run_batch},
         {"polars",
-         "FILE.bp",
+         "FILE.bp [OPTION]...",
          {{"FILE.bp", "batch-polar file"}},
          "make the polars of a batch-polar file with XFOIL",
          "Run every job of the batch-polar file FILE.bp: calculate each job's polar with\n"
-         "XFOIL (xfoil on PATH) and write the job's polar file. Shows progress when\n"
-         "standard error is a terminal and prints a report per job.\n",
-         {},
+         "XFOIL (xfoil on PATH) and write the job's polar file; a job that fails leaves\n"
+         "its polar file as it was. XFOIL draws on a private X server when Xvfb is on\n"
+         "PATH, else on DISPLAY. Shows progress when standard error is a terminal and\n"
+         "prints a report per job.\n",
+         {{"jobs", "N", "XFOIL runs at a time (default: one per core)"},
+          {"timeout", "S",
+           "time limit of one XFOIL run in seconds (default:\n"
+           "TWIRLO_XFOIL_TIMEOUT, else 120)"}},
          run_polars},
         {"dxf",
          "PROP OUT.dxf",

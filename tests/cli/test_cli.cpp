@@ -304,8 +304,8 @@ TEST_F(Cli, AnalyseNamesAPolarFileThatCannotBeRead) {
     EXPECT_EQ(out[1].substr(out[1].size() - 2), ";1");  // one failed station
     EXPECT_EQ(out[5], "0.1;0.02;13.6;0;0;0;0;0;4");
     EXPECT_EQ(r.err,
-              "twirlo-cli: station 2: cannot read the polar file './polars/missing.pol': No such "
-              "file or directory (named in 'broken.af')\n");
+              "twirlo-cli: station 2: cannot read the polar file \"./polars/missing.pol\": No such "
+              "file or directory (named in \"broken.af\")\n");
 }
 
 TEST_F(Cli, HelpAndVersion) {
@@ -339,26 +339,29 @@ TEST_F(Cli, UsageErrors) {
         std::string message;
     } cases[] = {
         {{}, "missing command"},
-        {{"analyze", "a", "b"}, "unknown command 'analyze'"},
+        {{"analyze", "a", "b"}, "unknown command \"analyze\""},
         {{"-x"}, "invalid option -- 'x'"},
         {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
         {{"analyse", sample_prop}, "missing environment file operand ENV"},
-        {{"analyse", sample_prop, sample_env, "extra"}, "extra operand 'extra'"},
+        {{"analyse", sample_prop, sample_env, "extra"}, "extra operand \"extra\""},
         {{"analyse", sample_prop, sample_env, "--rpm"}, "option '--rpm' requires an argument"},
         {{"analyse", sample_prop, sample_env, "--rpm", "3000rpm"},
-         "invalid rotational speed '3000rpm'"},
-        {{"analyse", sample_prop, sample_env, "--velocity=nan"}, "invalid velocity 'nan'"},
+         "invalid rotational speed \"3000rpm\""},
+        {{"analyse", sample_prop, sample_env, "--velocity=nan"}, "invalid velocity \"nan\""},
         {{"analyse", sample_prop, sample_env, "--csv=yes"},
          "option '--csv' doesn't allow an argument"},
         {{"analyse", sample_prop, sample_env, "--solver=newton"},
-         "invalid solver 'newton': robust or fixed-point"},
+         "invalid solver \"newton\": robust or fixed-point"},
         {{"batch", "x.ba", "--solver"}, "option '--solver' requires an argument"},
         {{"batch"}, "missing batch-analysis file operand FILE.ba"},
-        {{"polars", "a.bp", "b.bp"}, "extra operand 'b.bp'"},
+        {{"polars", "a.bp", "b.bp"}, "extra operand \"b.bp\""},
+        {{"polars", "a.bp", "--jobs=0"}, "invalid number of workers \"0\""},
+        {{"polars", "a.bp", "--jobs", "1.5"}, "invalid number of workers \"1.5\""},
+        {{"polars", "a.bp", "--timeout=-1"}, "invalid time limit \"-1\""},
         {{"dxf", sample_prop}, "missing DXF file operand OUT.dxf"},
         {{"ctb", "0.01", "0.1", "0.4"}, "missing coordinates file operand OUT.dat"},
-        {{"ctb", "0,01", "0.1", "0.4", "out.dat"}, "invalid thickness '0,01'"},
-        {{"ctb", "0.01", "", "0.4", "out.dat"}, "invalid camber ''"},
+        {{"ctb", "0,01", "0.1", "0.4", "out.dat"}, "invalid thickness \"0,01\""},
+        {{"ctb", "0.01", "", "0.4", "out.dat"}, "invalid camber \"\""},
         {{"ctb", "0.01", "0.1", "1", "out.dat"},
          "position 1 gives no contour: the camber line has no height at the trailing edge"},
         {{"ctb", "0.01", "1.5", "0.4", "out.dat"},
@@ -369,7 +372,7 @@ TEST_F(Cli, UsageErrors) {
         {{"plot", "r.csv", "-o"}, "option requires an argument -- 'o'"},
         {{"plot", "r.csv", "-x", "out.svg"}, "invalid option -- 'x'"},
         {{"plot", "r.csv", "--output=out.txt"},
-         "the plot file's name must end in .png, .svg or .pdf: 'out.txt'"},
+         "the plot file's name must end in .png, .svg or .pdf: \"out.txt\""},
     };
     for (const auto& c : cases) {
         const run_result r = run_cli(c.args);
@@ -397,31 +400,31 @@ TEST_F(Cli, FailedOperations) {
         std::string message;
     } cases[] = {
         {{"analyse", "nope.prop", sample_env},
-         "cannot read the propeller file 'nope.prop': No such file or directory"},
+         "cannot read the propeller file \"nope.prop\": No such file or directory"},
         {{"analyse", sample_prop, "adir"},
-         "cannot read the environment file 'adir': Is a directory"},
+         "cannot read the environment file \"adir\": Is a directory"},
         {{"analyse", sample_env, sample_env},
-         "the propeller file 'environments/sample.env' holds no station"},
+         "the propeller file \"environments/sample.env\" holds no station"},
         {{"batch", "nope.ba"},
-         "cannot read the batch-analysis file 'nope.ba': No such file or directory"},
+         "cannot read the batch-analysis file \"nope.ba\": No such file or directory"},
         {{"polars", "nope.bp"},
-         "cannot read the batch-polar file 'nope.bp': No such file or directory"},
+         "cannot read the batch-polar file \"nope.bp\": No such file or directory"},
         {{"dxf", "nope.prop", "out.dxf"},
-         "cannot read the propeller file 'nope.prop': No such file or directory"},
+         "cannot read the propeller file \"nope.prop\": No such file or directory"},
         {{"dxf", sample_prop, "no/such/dir/out.dxf"},
-         "cannot write the DXF file 'no/such/dir/out.dxf': No such file or directory"},
-        {{"dxf", sample_prop, "adir"}, "cannot write the DXF file 'adir': Is a directory"},
+         "cannot write the DXF file \"no/such/dir/out.dxf\": No such file or directory"},
+        {{"dxf", sample_prop, "adir"}, "cannot write the DXF file \"adir\": Is a directory"},
         {{"dxf", "one.prop", "out.dxf"},
-         "nothing written to 'out.dxf': the propeller 'one.prop' has fewer than two stations"},
+         "nothing written to \"out.dxf\": the propeller \"one.prop\" has fewer than two stations"},
         {{"ctb", "0.01", "0.1", "0.4", "no/such/dir/out.dat"},
-         "cannot write the coordinates file 'no/such/dir/out.dat': No such file or directory"},
+         "cannot write the coordinates file \"no/such/dir/out.dat\": No such file or directory"},
         {{"plot", "nope.csv", "-o", "out.svg"},
-         "cannot read the results file 'nope.csv': No such file or directory"},
+         "cannot read the results file \"nope.csv\": No such file or directory"},
         {{"plot", sample_env, "-o", "out.svg"},
-         "'environments/sample.env' is no results file: its first line is not the results "
+         "\"environments/sample.env\" is no results file: its first line is not the results "
          "header"},
         {{"plot", "r.csv", "-o", "no/such/dir/out.svg"},
-         "cannot write the plot file 'no/such/dir/out.svg': No such file or directory"},
+         "cannot write the plot file \"no/such/dir/out.svg\": No such file or directory"},
     };
     for (const auto& c : cases) {
         const run_result r = run_cli(c.args);
@@ -486,8 +489,8 @@ TEST_F(Cli, PlotDrawsAResultsFile) {
     EXPECT_EQ(read_file("r.png").substr(0, 4), "\x89PNG");
 }
 
-// The batch writes what the batch tab's execution writes and reports each
-// job; a job whose propeller cannot be read fails the run.
+// The batch writes what the batch tab's execution writes and prints its
+// report; a job whose propeller cannot be read fails the run.
 TEST_F(Cli, BatchRunsEveryJobAndReportsIt) {
     const std::string job2 =
         "\n./propellers/sample_10x6.prop\n./environments/"
@@ -499,22 +502,24 @@ TEST_F(Cli, BatchRunsEveryJobAndReportsIt) {
     const run_result good = run_cli({"batch", "good.ba"});
     EXPECT_EQ(good.status, 0);
     EXPECT_EQ(good.err, "");  // no progress when standard error is no terminal
-    EXPECT_EQ(good.out, "job 1 of 1: 6 of 6 points, 'b.csv' written\n");
     batch_analysis model;
     model.load("good.ba");
     model.save_to("model.csv");
     model.exec();
+    EXPECT_EQ(good.out, "job 1: done, 6 of 6 points; results file \"b.csv\" written\n");
     EXPECT_EQ(read_file("b.csv"), read_file("model.csv"));
     EXPECT_EQ(read_lines("b.csv").size(), 7u);
 
     fs::remove("b.csv");
     const run_result mixed = run_cli({"batch", "mixed.ba"});
     EXPECT_EQ(mixed.status, 1);
-    const std::string problem =
-        "cannot read the propeller file 'nope.prop': No such file or directory";
-    EXPECT_EQ(mixed.out, "job 1 of 2: 0 of 4 points, 'a.csv' written; failed: " + problem +
-                             "\njob 2 of 2: 6 of 6 points, 'b.csv' written\n");
-    EXPECT_EQ(mixed.err, "twirlo-cli: job 1: " + problem + "\n");
+    batch_analysis mixed_model;
+    mixed_model.load("mixed.ba");
+    mixed_model.exec();
+    EXPECT_EQ(mixed.out, mixed_model.report().text());
+    EXPECT_EQ(mixed.err,
+              "twirlo-cli: job 1: " + mixed_model.report().jobs[0].problems.at(0) + "\n");
+    EXPECT_NE(mixed.err.find("nope.prop"), std::string::npos);
     EXPECT_EQ(read_file("b.csv"), read_file("model.csv"));
 }
 
@@ -531,45 +536,86 @@ TEST_F(Cli, BatchShowsProgressOnATerminalAndStopsOnCtrlC) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(std::regex_search(r.err, std::regex("\rjob 1 of 2: [0-9]+ of 9000001 points")))
         << r.err;
-    EXPECT_NE(r.err.find("twirlo-cli: cancelled during job 1 of 2"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("twirlo-cli: cancelled during job 1"), std::string::npos) << r.err;
     const std::vector<std::string> out = lines_of(r.out);
     ASSERT_EQ(out.size(), 2u) << r.out;
-    EXPECT_EQ(out[0].rfind("job 1 of 2: cancelled", 0), 0u) << out[0];
-    EXPECT_EQ(out[1], "job 2 of 2: not run");
+    EXPECT_TRUE(std::regex_match(out[0], std::regex("job 1: cancelled, [0-9]+ of 9000000 points; "
+                                                    "results file \"long.csv\" written with what "
+                                                    "was computed before")))
+        << out[0];
+    EXPECT_EQ(out[1], "job 2: not run; results file \"next.csv\" left as it was");
     EXPECT_FALSE(file_exists("next.csv"));
-    // Whatever was written of the cancelled job is whole: complete rows only.
-    if (file_exists("long.csv")) {
-        const std::string text = read_file("long.csv");
-        EXPECT_EQ(text.back(), '\n');
-        for (const std::string& line : lines_of(text))
-            EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 9) << line;
-    }
+    // The rows computed before: whole lines only.
+    const std::string text = read_file("long.csv");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    for (const std::string& line : lines_of(text))
+        EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 9) << line;
 }
 
-// A small polar batch with the real XFOIL; without XFOIL the job fails.
+// A small polar batch with the real XFOIL, as the polar tab makes it; without
+// XFOIL the job fails and its file stays as it was.
 TEST_F(Cli, PolarsRunXfoilAndReportEachJob) {
     write_file("small.bp",
                "1\n\n./airfoils/coordinates/naca0012.dat\nout.pol\n60\n1\n9\n50\n100000\n2\n"
                "200000\n0\n3\n2\n1\n");
-    const run_result r = run_cli({"polars", "small.bp"});
+    const run_result r = run_cli({"polars", "small.bp", "--jobs", "2"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "job 1 of 1: 2 of 2 Reynolds numbers, 'out.pol' written\n");
     EXPECT_EQ(r.err, "");
-    polar written;
-    ASSERT_EQ(written.load("out.pol"), 0);
-    EXPECT_EQ(written.tables().size(), 2u);
+    batch_polar model;
+    model.load("small.bp");
+    model.save_to("model.pol");
+    ASSERT_EQ(model.exec(), batch_complete) << model.report().text();
+    EXPECT_EQ(read_file("out.pol"), read_file("model.pol"));
+    EXPECT_EQ(r.out,
+              std::regex_replace(model.report().text(), std::regex("model\\.pol"), "out.pol"));
 
     fs::create_directory("empty");
     run_result missing;
     {
         path_override no_xfoil(fs::absolute("empty").string());
+        env_override display("DISPLAY", ":none");
         missing = run_cli({"polars", "small.bp"});
     }
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.out.find("job 1 of 1: 0 of 2 Reynolds numbers"), std::string::npos)
-        << missing.out;
+    EXPECT_EQ(missing.out.rfind("job 1: failed, 0 of 2 Reynolds numbers", 0), 0u) << missing.out;
+    EXPECT_NE(missing.out.find("polar file \"out.pol\" left as it was"), std::string::npos);
     EXPECT_EQ(lines_of(missing.err).size(), 1u) << missing.err;
     EXPECT_EQ(missing.err.rfind("twirlo-cli: job 1: ", 0), 0u) << missing.err;
+    EXPECT_EQ(read_file("out.pol"), read_file("model.pol"));
+}
+
+// An XFOIL run that never ends: --timeout stops it, and so does SIGINT;
+// the polar file stays as it was and no XFOIL process is left.
+TEST_F(Cli, PolarsStopAtTheTimeLimitAndOnSigint) {
+    standin_only xfoil;
+    env_override hang("XFOIL_STANDIN_HANG", "all");
+    write_file("c.dat", "c\n1 0\n0.5 0.05\n0 0\n0.5 -0.05\n1 0\n");
+    write_file("hang.bp", "1\n\nc.dat\nout.pol\n0\n1\n9\n10\n100000\n1\n100000\n0\n2\n1\n1\n");
+    write_file("out.pol", "as it was\n");
+
+    const run_result timed = run_cli({"polars", "hang.bp", "--timeout=1"});
+    EXPECT_EQ(timed.status, 1);
+    EXPECT_NE(timed.err.find("within 1 s"), std::string::npos) << timed.err;
+    EXPECT_EQ(read_file("out.pol"), "as it was\n");
+
+    fs::remove("hung.pids");
+    const std::string out = capture_file(".out"), err = capture_file(".err");
+    const pid_t pid = start_cli({"polars", "hang.bp"}, out, err);
+    // Both sweeps of the Reynolds number hang, each with a helper process.
+    for (int i = 0; i < 6000 && read_lines("hung.pids").size() < 4; ++i) usleep(10000);
+    ASSERT_EQ(read_lines("hung.pids").size(), 4u);
+    kill(pid, SIGINT);
+    EXPECT_EQ(wait_for(pid), 1);
+    EXPECT_EQ(read_file(out),
+              "job 1: cancelled, 0 of 1 Reynolds numbers, 0 points; polar file "
+              "\"out.pol\" left as it was\n");
+    EXPECT_EQ(read_file(err), "twirlo-cli: cancelled during job 1\n");
+    fs::remove(out);
+    fs::remove(err);
+    EXPECT_EQ(read_file("out.pol"), "as it was\n");
+    for (const std::string& hung : read_lines("hung.pids"))
+        EXPECT_TRUE(process_ends(std::stoi(hung)));
 }
 
 }  // namespace
