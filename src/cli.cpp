@@ -41,9 +41,6 @@ namespace {
 
 const char* const program = "twirlo-cli";
 
-// The station error code of a station whose polar file could not be read.
-const int polar_not_loaded = 4;
-
 // ---------------------------------------------------------------------------
 // Command line
 
@@ -269,7 +266,7 @@ int report_unread_polars(const context& c, propeller& prop, station_results& sta
     prop.rewind();
     sta.rewind();
     for (; !prop.at_end() && !sta.at_end(); prop.next_station(), sta.next_station()) {
-        if (sta.station().error() != polar_not_loaded) continue;
+        if (sta.station().error() != station_error::polar_not_loaded) continue;
         const sta_data& s = prop.station();
         const std::string where = "station " + std::to_string(prop.nr_of_station()) + ": ";
         const std::string af_reason = read_problem(s.af_filename());
@@ -451,14 +448,11 @@ std::vector<std::string> batch_problems(const batch_report& report) {
 
 // Runs a batch with the progress line until it ends or the run is
 // cancelled, then prints its report: the text on the output, every problem
-// on the error stream. `steps_done` turns a progress step into the steps
-// done of its job.
+// on the error stream. The progress of a job counts its steps done.
 template <class Batch>
-int run_jobs(const context& c, Batch& batch, const char* unit, long long (*steps_done)(int step)) {
+int run_jobs(const context& c, Batch& batch, const char* unit) {
     progress_line line(c, unit, job_steps(batch));
-    const batch_progress progress = [&line, steps_done](int job, int, int step, int) {
-        line.show(job, steps_done(step));
-    };
+    const batch_progress progress = [&line](int job, int, int done, int) { line.show(job, done); };
     const int result = batch.exec(progress, c.cancel);
     line.clear();
     c.out << batch.report().text();
@@ -479,6 +473,9 @@ bool read_workers(const std::string& text, int& workers) {
 // batch
 
 int run_batch(const context& c, const command_line& cl) {
+    int workers = 0;
+    if (cl.has("jobs") && !read_workers(cl.value("jobs"), workers))
+        return usage_error(c, "invalid number of workers " + in_quotes(cl.value("jobs")));
     analysis_options options;
     const std::string problem = read_analysis_options(cl, options);
     if (!problem.empty()) return usage_error(c, problem);
@@ -486,8 +483,8 @@ int run_batch(const context& c, const command_line& cl) {
     batch_analysis batch;
     if (batch.load(file) != 0) return failure(c, cannot_read("batch-analysis file", file));
     batch.options(options);
-    // The progress of an analysis job names the point about to be computed.
-    return run_jobs(c, batch, "points", [](int step) { return step - 1LL; });
+    batch.workers(workers);
+    return run_jobs(c, batch, "points");
 }
 
 // ---------------------------------------------------------------------------
@@ -505,9 +502,7 @@ int run_polars(const context& c, const command_line& cl) {
     if (batch.load(file) != 0) return failure(c, cannot_read("batch-polar file", file));
     batch.workers(workers);
     batch.timeout(timeout);
-    // The progress of a polar job names the Reynolds numbers done.
-    return run_jobs(c, batch, "Reynolds numbers",
-                    [](int step) { return static_cast<long long>(step); });
+    return run_jobs(c, batch, "Reynolds numbers");
 }
 
 // ---------------------------------------------------------------------------
@@ -540,13 +535,13 @@ int run_ctb(const context& c, const command_line& cl) {
     const std::string& out_file = cl.operands[3];
     if (cl.has("name") && cl.value("name").find_first_of("\r\n") != std::string::npos)
         return usage_error(c, "the name must be one line");
-    if (position == 1)
-        return usage_error(c,
-                           "position 1 gives no contour: the camber line has no height at "
-                           "the trailing edge");
 
     airfoil foil;
-    foil.create_ctb(camber, position, thickness);
+    if (foil.create_ctb(camber, position, thickness) == airfoil::ctb_not_finite)
+        return usage_error(c,
+                           "no contour for these values: some of its points would not be finite "
+                           "numbers (at position 1 the camber line has no height at the trailing "
+                           "edge)");
     // The coordinates reader keeps only points inside its bounds: a contour
     // that leaves them would not come back as it was written.
     double u = 0, v = 0;
@@ -640,7 +635,8 @@ const std::vector<command_def>& commands() {
          "Run every job of the batch-analysis file FILE.ba: analyse each job's propeller\n"
          "over its grid of rpm and velocity and write the job's results file. Shows\n"
          "progress when standard error is a terminal and prints a report per job.\n",
-         with_analysis_options({}),
+         with_analysis_options(
+             {{"jobs", "N", "points computed at a time (default: one per core)"}}),
          run_batch},
         {"polars",
          "FILE.bp [OPTION]...",

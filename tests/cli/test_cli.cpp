@@ -356,6 +356,7 @@ TEST_F(Cli, UsageErrors) {
         {{"batch"}, "missing batch-analysis file operand FILE.ba"},
         {{"polars", "a.bp", "b.bp"}, "extra operand \"b.bp\""},
         {{"polars", "a.bp", "--jobs=0"}, "invalid number of workers \"0\""},
+        {{"batch", "a.ba", "--jobs", "two"}, "invalid number of workers \"two\""},
         {{"polars", "a.bp", "--jobs", "1.5"}, "invalid number of workers \"1.5\""},
         {{"polars", "a.bp", "--timeout=-1"}, "invalid time limit \"-1\""},
         {{"dxf", sample_prop}, "missing DXF file operand OUT.dxf"},
@@ -363,7 +364,8 @@ TEST_F(Cli, UsageErrors) {
         {{"ctb", "0,01", "0.1", "0.4", "out.dat"}, "invalid thickness \"0,01\""},
         {{"ctb", "0.01", "", "0.4", "out.dat"}, "invalid camber \"\""},
         {{"ctb", "0.01", "0.1", "1", "out.dat"},
-         "position 1 gives no contour: the camber line has no height at the trailing edge"},
+         "no contour for these values: some of its points would not be finite numbers (at "
+         "position 1 the camber line has no height at the trailing edge)"},
         {{"ctb", "0.01", "1.5", "0.4", "out.dat"},
          "the contour does not fit a coordinates file: its heights must stay between -1 and 1"},
         {{"ctb", "0.01", "0.1", "0.4", "out.dat", "--name", "two\nlines"},
@@ -499,7 +501,7 @@ TEST_F(Cli, BatchRunsEveryJobAndReportsIt) {
     write_file("mixed.ba",
                "2\n\nnope.prop\n./environments/sample.env\na.csv\n1000\n2\n2000\n1\n2\n2\n" + job2);
 
-    const run_result good = run_cli({"batch", "good.ba"});
+    const run_result good = run_cli({"batch", "good.ba", "--jobs=2"});
     EXPECT_EQ(good.status, 0);
     EXPECT_EQ(good.err, "");  // no progress when standard error is no terminal
     batch_analysis model;
