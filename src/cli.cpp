@@ -31,6 +31,7 @@
 #include "polar.h"
 #include "propeller.h"
 #include "results.h"
+#include "savefile.h"
 #include "textio.h"
 
 #ifndef TWIRLO_VERSION
@@ -213,6 +214,14 @@ std::string cannot_read(const std::string& kind, const std::string& file) {
 
 std::string cannot_write(const std::string& kind, const std::string& file) {
     return with_reason("cannot write the " + kind + " " + in_quotes(file), write_problem(file));
+}
+
+// A save that failed with `result`: one that could not even start, or one
+// whose writing failed (a full disk), which leaves any old file as it was.
+std::string save_failed(const std::string& kind, const std::string& file, int result) {
+    if (result != to_result(save_status::not_written)) return cannot_write(kind, file);
+    return "cannot write the " + kind + " " + in_quotes(file) +
+           ": writing it failed (is the disk full?); an old file of that name is unchanged";
 }
 
 // ---------------------------------------------------------------------------
@@ -516,7 +525,8 @@ int run_dxf(const context& c, const command_line& cl) {
     if (prop.stations() < 2)
         return failure(c, "nothing written to " + in_quotes(out_file) + ": the propeller " +
                               in_quotes(prop_file) + " has fewer than two stations");
-    if (prop.save_dxf(out_file) != 0) return failure(c, cannot_write("DXF file", out_file));
+    const int saved = prop.save_dxf(out_file);
+    if (saved != 0) return failure(c, save_failed("DXF file", out_file, saved));
     return cli_ok;
 }
 
@@ -553,8 +563,8 @@ int run_ctb(const context& c, const command_line& cl) {
                                "must stay between -1 and 1");
     }
     if (cl.has("name")) foil.name(cl.value("name"));
-    if (foil.save_selig(out_file) != 0)
-        return failure(c, cannot_write("coordinates file", out_file));
+    const int saved = foil.save_selig(out_file);
+    if (saved != 0) return failure(c, save_failed("coordinates file", out_file, saved));
     return cli_ok;
 }
 
