@@ -28,7 +28,6 @@
 #include "batchmodes.h"
 #include "environment.h"
 #include "plot.h"
-#include "polar.h"
 #include "propeller.h"
 #include "results.h"
 #include "savefile.h"
