@@ -225,8 +225,8 @@ TEST(Readers, PolarThatIsNoFileGivesStationError4) {
 }
 
 // A batch whose jobs name directories, FIFOs and devices as their propeller
-// or environment runs to its end: those points are skipped, every job still
-// writes its results file.
+// or environment runs to its end: those points are skipped (and reported, so
+// the run is incomplete), every job still writes its results file.
 TEST(Readers, BatchNamingWhatIsNoFileSkipsThosePoints) {
     scratch_dir dir;
     make_bad_inputs();
@@ -241,7 +241,8 @@ TEST(Readers, BatchNamingWhatIsNoFileSkipsThosePoints) {
         b.add_job("p.prop", input.file, "env-" + std::to_string(n) + ".csv", 1000, 2, 2000, 1, 2,
                   2);
     }
-    EXPECT_EQ(b.exec(), 0);
+    EXPECT_EQ(b.exec(), batch_incomplete);
+    EXPECT_FALSE(b.report().clean());
     for (int i = 1; i <= n; ++i) {
         for (const char* kind : {"prop-", "env-"}) {
             const std::string file = kind + std::to_string(i) + ".csv";
