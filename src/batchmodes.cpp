@@ -12,6 +12,7 @@
 #include "analysis.h"
 #include "environment.h"
 #include "filecache.h"
+#include "filewatch.h"
 #include "parallel.h"
 #include "polar.h"
 #include "propeller.h"
@@ -132,22 +133,69 @@ int delete_at(std::vector<Job>& jobs, std::size_t cursor) {
 
 // A file loaded by a worker: its name, what the load found in the files and
 // the load's result. While all those files are as they were, loading the
-// same name again would give the same object: it is kept as it is.
+// same name again would give the same object: it is kept as it is. Whether
+// they are is told by the batch's file watch while it watches them all and
+// has noticed no change since they were looked at; else by looking at each.
 struct loaded_from {
     std::string filename;
     file_snapshot::record files;
     int result = 1;
 
+    // The files are watched and were as recorded when the watch counted
+    // watched_at changes.
+    bool watched = false;
+    std::uint64_t watched_at = 0;
+    bool watchable = true;  // false: the watch cannot tell every change of these files
+    // After a change noticed soon after the files were watched, they are
+    // looked at for a while before they are watched again, so that a
+    // directory that changes all the time costs no more than looking.
+    static constexpr std::uint64_t rewatch_after = 32;
+    std::uint64_t loads = 0, watched_from = 0, rewatch_from = 0;
+
     // Loads filename into object unless it holds that file's content already.
+    // changes: the watch's count at the start of this point.
     template <class Object>
-    int load(Object& object, const std::string& name, file_snapshot& snapshot) {
-        if (filename == name && snapshot.take_if_unchanged(files)) return result;
+    int load(Object& object, const std::string& name, file_snapshot& snapshot, file_watch* watch,
+             std::uint64_t changes) {
+        ++loads;
+        if (filename == name) {
+            if (watched && changes == watched_at) {
+                snapshot.take(files);
+                return result;
+            }
+            if (watched && loads - watched_from < rewatch_after)
+                rewatch_from = loads + rewatch_after;
+            watched = false;
+            if (snapshot.take_if_unchanged(files)) {
+                start_watching(watch);
+                return result;
+            }
+        }
         const std::size_t before = snapshot.files().size();
         result = object.load(name);
         filename = name;
         files.assign(snapshot.files().begin() + static_cast<std::ptrdiff_t>(before),
                      snapshot.files().end());
+        watchable = true;
+        start_watching(watch);
         return result;
+    }
+
+private:
+    // Watches the files, then looks at them once more: as they were then,
+    // any later change is noticed.
+    void start_watching(file_watch* watch) {
+        if (watch == nullptr || !watchable || loads < rewatch_from) return;
+        for (const file_snapshot::seen& f : files)
+            if (!f.stable || !watch->add(f.filename)) {
+                watchable = false;
+                return;
+            }
+        const std::uint64_t at = watch->changes();
+        if (!file_snapshot::unchanged(files)) return;
+        watched = true;
+        watched_at = at;
+        watched_from = loads;
     }
 };
 
@@ -217,11 +265,14 @@ enum class point_result { computed, no_propeller, no_environment };
 // propeller kept from an earlier point is what loading it again gives: the
 // solver only reloads its polars from the same files and moves its cursor.
 point_result analyse_point(const job_analysis& job, int i, int j, analysis_workspace& w,
-                           point_row& out) {
+                           file_watch& watch, point_row& out) {
     file_snapshot snapshot;
-    if (w.prop_loaded.load(w.prop, job.prop_file, snapshot) != 0) return point_result::no_propeller;
+    const std::uint64_t changes = watch.changes();
+    if (w.prop_loaded.load(w.prop, job.prop_file, snapshot, &watch, changes) != 0)
+        return point_result::no_propeller;
     w.prop.rewind();
-    if (w.env_loaded.load(w.env, job.env_file, snapshot) != 0) return point_result::no_environment;
+    if (w.env_loaded.load(w.env, job.env_file, snapshot, &watch, changes) != 0)
+        return point_result::no_environment;
     w.env.rpm(grid_value(job.rpm_from, job.rpm_to, job.rpm_steps, i));
     w.env.velocity(grid_value(job.velocity_from, job.velocity_to, job.velocity_steps, j));
     w.res.clear();
@@ -308,6 +359,7 @@ int batch_analysis::clear() {
 int batch_analysis::exec(const batch_progress& progress, const cancel_flag* cancel) {
     const std::size_t block = 4096;
     workspace_pool pool;
+    file_watch watch;
     environment left;  // what the jobs so far left in the environment
     report_ = batch_report();
     const int count = jobs();
@@ -334,7 +386,7 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
                     w->solver.options(options_);
                     results_of[k] = analyse_point(job, static_cast<int>(point / job.velocity_steps),
                                                   static_cast<int>(point % job.velocity_steps), *w,
-                                                  rows[k]);
+                                                  watch, rows[k]);
                     pool.give_back(std::move(w));
                 },
                 cancel,

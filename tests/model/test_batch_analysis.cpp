@@ -493,6 +493,73 @@ TEST(BatchAnalysisExec, PolarEditedBetweenPointsShowsAtTheNextPoint) {
     EXPECT_EQ(rows("gone.csv").size(), 1u);
 }
 
+// Every way of changing what a point reads shows from the next point on,
+// with each worker keeping its propeller while its files stay as they were.
+// The polar lives in a directory; all files have settled before the batch.
+TEST(BatchAnalysisExec, FilesChangedBetweenPointsShowAtTheNextPoint) {
+    const std::string steep = "1000 -90 0.9 0.02\n1000 90 0.9 0.02\n1e+08 -90 0.9 0.02\n"
+                              "1e+08 90 0.9 0.02\n";
+    const struct {
+        const char* what;
+        void (*change)(const std::string& steep);
+    } cases[] = {
+        {"polar replaced by rename",
+         [](const std::string& text) {
+             write_file("pols/new.pol", text);
+             fs::rename("pols/new.pol", "pols/flat.pol");
+         }},
+        {"polar's directory replaced",
+         [](const std::string& text) {
+             fs::rename("pols", "old");
+             fs::create_directory("pols");
+             write_file("pols/flat.pol", text);
+         }},
+        {"airfoil names another polar",
+         [](const std::string& text) {
+             write_file("steep.pol", text);
+             write_file("flat.af", "flat\nflat.dat\nsteep.pol\n");
+         }},
+        {"propeller file replaced by rename",
+         [](const std::string&) {
+             write_file("new.prop", "test\n2\n0.254\n2\n\n0.1\n0.02\n20\n0\n0\nflat.af\n"
+                                    "\n0.12\n0.03\n18\n0\n0\nflat.af\n");
+             fs::rename("new.prop", "p.prop");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        write_fixture();
+        fs::create_directory("pols");
+        fs::rename("flat.pol", "pols/flat.pol");
+        write_file("flat.af", "flat\nflat.dat\npols/flat.pol\n");
+        for (const char* f : {"pols/flat.pol", "flat.af", "flat.dat", "p.prop", "e.env"})
+            while (!file_settled(f)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::string thrust_before = fmt_g(single_thrust(3000, 5));
+
+        batch_analysis b;
+        b.workers(1);
+        b.prop_file("p.prop");
+        b.env_file("e.env");
+        b.save_to("r.csv");
+        b.rpm_from(3000);
+        b.rpm_steps(1);
+        b.velocity_from(5);
+        b.velocity_to(5);
+        b.velocity_steps(4);
+        b.exec([&](int, int, int step, int) {
+            if (step == 2) c.change(steep);
+        });
+        const auto r = rows("r.csv");
+        ASSERT_EQ(r.size(), 4u);
+        EXPECT_EQ(std::get<2>(r[0]), thrust_before);
+        EXPECT_EQ(std::get<2>(r[1]), thrust_before);
+        EXPECT_NE(std::get<2>(r[2]), thrust_before);
+        EXPECT_EQ(std::get<2>(r[2]), fmt_g(single_thrust(3000, 5)));
+        EXPECT_EQ(std::get<2>(r[3]), std::get<2>(r[2]));
+    }
+}
+
 // The rows of a job come in grid order whatever the number of workers; the
 // report counts the points one call at a time.
 TEST(BatchAnalysisExec, WorkersKeepTheGridOrder) {

@@ -1,0 +1,93 @@
+// The change watch: every way a watched name can come to give other content
+// is noticed; reading is not a change; names whose changes cannot all be
+// noticed are refused.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "filewatch.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct change_case {
+    const char* what;
+    std::string watched;  // the name watched, in a directory holding d/f
+    std::function<void()> change;
+};
+
+void same_size_rewrite(const char* name) {
+    const int fd = ::open(name, O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "X", 1, 0), 1);
+    ::close(fd);
+}
+
+}  // namespace
+
+TEST(FileWatch, EveryChangeOfAWatchedNameIsNoticed) {
+    const change_case cases[] = {
+        {"content written", "d/f", [] { write_file("d/f", "new content\n"); }},
+        {"same size rewritten in place", "d/f", [] { same_size_rewrite("d/f"); }},
+        {"times set", "d/f",
+         [] {
+             const timespec t[2] = {{1700000000, 0}, {1700000000, 0}};
+             ASSERT_EQ(utimensat(AT_FDCWD, "d/f", t, 0), 0);
+         }},
+        {"mode changed", "d/f", [] { fs::permissions("d/f", fs::perms::owner_read); }},
+        {"replaced by rename", "d/f",
+         [] {
+             write_file("d/g", "other\n");
+             fs::rename("d/g", "d/f");
+         }},
+        {"removed", "d/f", [] { fs::remove("d/f"); }},
+        {"directory on the way replaced", "d/f",
+         [] {
+             fs::rename("d", "old");
+             fs::create_directory("d");
+             write_file("d/f", "other\n");
+         }},
+        {"made where there was none", "d/missing", [] { write_file("d/missing", "x\n"); }},
+        {"directory on the way made", "x/y/f", [] { fs::create_directory("x"); }},
+        {"working directory entry made", "f2", [] { write_file("f2", "x\n"); }},
+        {"named from the root", "", [] { same_size_rewrite("d/f"); }},
+    };
+    for (const change_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        fs::create_directory("d");
+        write_file("d/f", "content\n");
+        const std::string name = c.watched.empty() ? dir.path() + "/d/f" : c.watched;
+        file_watch watch;
+        if (!watch.add(name)) GTEST_SKIP() << "no change notices on this file system";
+        const std::uint64_t before = watch.changes();
+        EXPECT_EQ(read_file("d/f"), "content\n");
+        EXPECT_EQ(watch.changes(), before) << "reading is no change";
+        c.change();
+        EXPECT_GT(watch.changes(), before);
+        EXPECT_EQ(watch.changes(), watch.changes());
+    }
+}
+
+TEST(FileWatch, NamesWhoseChangesCannotAllBeNoticedAreRefused) {
+    scratch_dir dir;
+    fs::create_directory("d");
+    write_file("d/f", "content\n");
+    fs::create_symlink("f", "d/link");
+    fs::create_directory_symlink("d", "dlink");
+    file_watch watch;
+    if (!watch.add("d/f")) GTEST_SKIP() << "no change notices on this file system";
+    EXPECT_FALSE(watch.add("d/link"));           // the link's target can change unseen
+    EXPECT_FALSE(watch.add("dlink/f"));          // so can the directory's
+    EXPECT_FALSE(watch.add("/proc/self/status"));  // changes that no write makes
+    EXPECT_FALSE(watch.add(""));
+}
