@@ -65,15 +65,10 @@ void BM_apc_batch(benchmark::State& state) {
 }
 BENCHMARK(BM_apc_batch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One station solved with its polar in memory, over every station and grid
-// point of the APC case.
-void BM_apc_solve_station(benchmark::State& state) {
-    scratch();
-    propeller prop;
-    prop.load(apc_prop);
+// The operating points of the APC grid.
+std::vector<environment> apc_points() {
     environment env;
     env.load(sample_env);
-    const std::vector<bench_station> stations = bench_stations(prop);
     std::vector<environment> points;
     for (int i = 0; i < grid_steps; ++i)
         for (int j = 0; j < grid_steps; ++j) {
@@ -81,6 +76,23 @@ void BM_apc_solve_station(benchmark::State& state) {
             env.velocity(grid_value(2, 12, grid_steps, j));
             points.push_back(env);
         }
+    return points;
+}
+
+void report_stations(benchmark::State& state, double solved, double failed) {
+    state.counters["per_station"] =
+        benchmark::Counter(solved, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["failed_share"] = failed / solved;
+}
+
+// One station solved with its polar in memory, over every station and grid
+// point of the APC case.
+void BM_apc_solve_station(benchmark::State& state) {
+    scratch();
+    propeller prop;
+    prop.load(apc_prop);
+    const std::vector<bench_station> stations = bench_stations(prop);
+    const std::vector<environment> points = apc_points();
     double solved = 0, failed = 0;
     for (auto _ : state) {
         for (const environment& e : points)
@@ -90,11 +102,39 @@ void BM_apc_solve_station(benchmark::State& state) {
                 ++solved;
             }
     }
-    state.counters["per_station"] =
-        benchmark::Counter(solved, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["failed_share"] = failed / solved;
+    report_stations(state, solved, failed);
 }
 BENCHMARK(BM_apc_solve_station)->Unit(benchmark::kMillisecond);
+
+// The same stations solved together, point by point, as an analysis of the
+// propeller solves them.
+void BM_apc_solve_stations(benchmark::State& state) {
+    scratch();
+    propeller prop;
+    prop.load(apc_prop);
+    std::vector<station_task> tasks;
+    for (const bench_station& s : bench_stations(prop)) {
+        station_task t;
+        t.pol = s.pol;
+        t.station.radius = s.r;
+        t.station.chord = s.chord;
+        t.station.angle = s.angle;
+        t.station.blades = 2;
+        tasks.push_back(t);
+    }
+    const std::vector<environment> points = apc_points();
+    const analysis_options options;
+    double solved = 0, failed = 0;
+    for (auto _ : state) {
+        for (const environment& e : points)
+            for (const sta_res& r : analysis::solve_stations(tasks, e, options)) {
+                failed += r.error() != 0;
+                ++solved;
+            }
+    }
+    report_stations(state, solved, failed);
+}
+BENCHMARK(BM_apc_solve_stations)->Unit(benchmark::kMillisecond);
 
 // 60 Reynolds numbers x 1151 angles, about 2.3 MB of text.
 std::string large_polar_text() {

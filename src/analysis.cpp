@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include <boost/math/tools/toms748_solve.hpp>
 
@@ -359,6 +360,87 @@ station_input blade_input(propeller& prop) {
     return in;
 }
 
+// At the tip radius, and at the hub radius, the loss factor is 0 at every
+// inflow angle: the momentum balance leaves the blade no load there and, as
+// the factor goes to 0, no relative flow (W -> 0). The floor keeps the factor
+// finite for stations next to these radii.
+bool without_load(const station_input& station, const analysis_options& options) {
+    return options.tip_loss && analysis::at_blade_end(station);
+}
+
+// The fixed-point iteration of one station, a pass at a time: the axial and
+// the swirl inflow factor start at 0.1 and 0.04, and each pass takes the mean
+// of a factor and what the momentum balance makes of the pass's loads.
+class fixed_point_station {
+public:
+    fixed_point_station(const polar& pol, const station_input& station, const environment& env,
+                        const analysis_options& options, double tolerance)
+        : section_{pol, options.extend_polar, station.cd_max, {}}, station_(station),
+          tip_loss_(options.tip_loss), tolerance_(tolerance), rho_(env.density()),
+          mu_(env.viscosity()), v_(env.velocity()), omega_((env.rpm() / 60) * 2 * pi) {}
+
+    // One pass; true once the station is done, with its result in result().
+    bool step() {
+        const double radius = station_.radius, chord = station_.chord;
+        const int blades = station_.blades;
+        const double a = a_, b = b_;
+        const double v0 = v_ * (1 + a);
+        const double v2 = omega_ * radius * (1 - b);
+        const double phi_deg = std::atan2(v0, v2) * 360 / (2 * pi);
+        const double aoa = station_.angle - phi_deg;
+        const double w = std::sqrt(v0 * v0 + v2 * v2);
+        const double rnr = rho_ * w * chord / mu_;
+        // The lookup's codes 1 and 2 are the station's codes.
+        double cl = cl_, cd = cd_;
+        const int k = section_.cl_cd(rnr, aoa, cl, cd, extended_);
+        cl_ = cl;
+        cd_ = cd;
+        if (k == station_error::reynolds_out_of_range || k == station_error::aoa_out_of_range)
+            return done(sta_res(thrust_, torque_, rnr, aoa, cl, k));
+        if (++pass_ > analysis::max_passes)
+            return done(
+                sta_res(thrust_, torque_, rnr, aoa, cl, station_error::too_many_iterations));
+
+        const double q = 0.5 * rho_ * w * w * chord;
+        const double phi = phi_deg * 2 * pi / 360;
+        const double thrust = blades * q * (cl * std::cos(phi) - cd * std::sin(phi));
+        const double torque = radius * blades * q * (cl * std::sin(phi) + cd * std::cos(phi));
+        thrust_ = thrust;
+        torque_ = torque;
+        // Both updates use the axial factor of this pass; the loss factor
+        // (1 without tip loss) divides both momentum terms.
+        const double f = tip_loss_ ? analysis::loss_factor(station_, phi) : 1;
+        b_ = 0.5 *
+             (b + torque / (4 * pi * rho_ * radius * radius * radius * v_ * (1 + a) * omega_ * f));
+        a_ = 0.5 * (a + thrust / (4 * pi * rho_ * radius * v_ * v_ * (1 + a) * f));
+        if (std::fabs(a_ - a) < tolerance_ && std::fabs(b_ - b) < tolerance_)
+            return done(solved(sta_res(thrust, torque, rnr, aoa, cl, station_error::none),
+                               extended_));
+        return false;
+    }
+
+    const sta_res& result() const { return result_; }
+
+private:
+    bool done(const sta_res& r) {
+        result_ = r;
+        return true;
+    }
+
+    section_lookup section_;
+    station_input station_;
+    bool tip_loss_;
+    double tolerance_, rho_, mu_, v_, omega_;
+    double a_ = 0.1, b_ = 0.04;
+    double thrust_ = 0, torque_ = 0, cl_ = 0, cd_ = 0;
+    bool extended_ = false;
+    int pass_ = 0;
+    sta_res result_;
+};
+
+// How many stations the fixed-point iteration runs side by side.
+constexpr int side_by_side = 2;
+
 }  // namespace
 
 sta_res analysis::solve_station(const polar& pol, double radius, double chord, double angle,
@@ -374,51 +456,56 @@ sta_res analysis::solve_station(const polar& pol, double radius, double chord, d
 sta_res analysis::solve_station(const polar& pol, const station_input& station,
                                 const environment& env, const analysis_options& options,
                                 double tolerance) {
-    // At the tip radius, and at the hub radius, the loss factor is 0 at every
-    // inflow angle: the momentum balance leaves the blade no load there and,
-    // as the factor goes to 0, no relative flow (W -> 0). The floor keeps the
-    // factor finite for stations next to these radii.
-    if (options.tip_loss && at_blade_end(station))
-        return sta_res(0, 0, 0, 0, 0, station_error::none);
+    if (without_load(station, options)) return sta_res(0, 0, 0, 0, 0, station_error::none);
     if (options.solver == solver_kind::robust)
         return solve_for_inflow_angle(pol, station, env, options);
-    const double radius = station.radius, chord = station.chord, angle = station.angle;
-    const int blades = station.blades;
-    const section_lookup section{pol, options.extend_polar, station.cd_max, {}};
-    const double rho = env.density();
-    const double v = env.velocity();
-    const double omega = (env.rpm() / 60) * 2 * pi;
-    double a = 0.1, b = 0.04;
-    double thrust = 0, torque = 0, cl = 0, cd = 0;
-    bool extended = false;
-    for (int pass = 1;; ++pass) {
-        const double a_old = a, b_old = b;
-        const double v0 = v * (1 + a);
-        const double v2 = omega * radius * (1 - b);
-        const double phi_deg = std::atan2(v0, v2) * 360 / (2 * pi);
-        const double aoa = angle - phi_deg;
-        const double w = std::sqrt(v0 * v0 + v2 * v2);
-        const double rnr = rho * w * chord / env.viscosity();
-        // The lookup's codes 1 and 2 are the station's codes.
-        const int k = section.cl_cd(rnr, aoa, cl, cd, extended);
-        if (k == station_error::reynolds_out_of_range || k == station_error::aoa_out_of_range)
-            return sta_res(thrust, torque, rnr, aoa, cl, k);
-        if (pass > max_passes)
-            return sta_res(thrust, torque, rnr, aoa, cl, station_error::too_many_iterations);
-
-        const double q = 0.5 * rho * w * w * chord;
-        const double phi = phi_deg * 2 * pi / 360;
-        thrust = blades * q * (cl * std::cos(phi) - cd * std::sin(phi));
-        torque = radius * blades * q * (cl * std::sin(phi) + cd * std::cos(phi));
-        // Both updates use the axial factor of this pass; the loss factor
-        // (1 without tip loss) divides both momentum terms.
-        const double f = options.tip_loss ? loss_factor(station, phi) : 1;
-        b = 0.5 *
-            (b + torque / (4 * pi * rho * radius * radius * radius * v * (1 + a) * omega * f));
-        a = 0.5 * (a + thrust / (4 * pi * rho * radius * v * v * (1 + a) * f));
-        if (std::fabs(a - a_old) < tolerance && std::fabs(b - b_old) < tolerance)
-            return solved(sta_res(thrust, torque, rnr, aoa, cl, station_error::none), extended);
+    fixed_point_station s(pol, station, env, options, tolerance);
+    while (!s.step()) {
     }
+    return s.result();
+}
+
+std::vector<sta_res> analysis::solve_stations(const std::vector<station_task>& tasks,
+                                              const environment& env,
+                                              const analysis_options& options, double tolerance) {
+    std::vector<sta_res> results(tasks.size());
+    if (options.solver != solver_kind::fixed_point) {
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            results[i] = solve_station(*tasks[i].pol, tasks[i].station, env, options, tolerance);
+        return results;
+    }
+    // Each lane iterates one station; a lane whose station is done takes the
+    // next one that needs iterating.
+    std::optional<fixed_point_station> lane[side_by_side];
+    std::size_t of_lane[side_by_side] = {};
+    std::size_t next = 0;
+    auto fill = [&](int l) {
+        for (; next < tasks.size(); ++next) {
+            const station_task& t = tasks[next];
+            if (without_load(t.station, options)) {  // done at once
+                results[next] = solve_station(*t.pol, t.station, env, options, tolerance);
+                continue;
+            }
+            lane[l].emplace(*t.pol, t.station, env, options, tolerance);
+            of_lane[l] = next++;
+            return;
+        }
+        lane[l].reset();
+    };
+    int busy = 0;
+    for (int l = 0; l < side_by_side; ++l) {
+        fill(l);
+        busy += lane[l].has_value();
+    }
+    while (busy > 0) {
+        for (int l = 0; l < side_by_side; ++l) {
+            if (!lane[l] || !lane[l]->step()) continue;
+            results[of_lane[l]] = lane[l]->result();
+            fill(l);
+            busy -= !lane[l].has_value();
+        }
+    }
+    return results;
 }
 
 namespace {
@@ -444,22 +531,31 @@ double analysis::loss_factor(const station_input& station, double phi) {
     return std::fmax(f, loss_floor);
 }
 
-// Stations that share a polar file look at it once.
+// Stations that share a polar file look at it once. The polars are loaded
+// first, station by station; then the stations are solved together.
 int analysis::bet(propeller& prop, environment& env, station_results& sta) {
     const file_snapshot snapshot;
     sta.clear();
     station_input station = blade_input(prop);
+    std::vector<station_task> tasks;
+    std::vector<bool> loaded;
     for (prop.rewind(); !prop.at_end(); prop.next_station()) {
         sta_data& s = prop.station();
         polar& pol = s.foil.polar_data;
-        if (pol.load(s.foil.polar_filename()) != 0) {
-            sta.add_sta_res(0, 0, 0, 0, 0, station_error::polar_not_loaded);
-            continue;
-        }
+        loaded.push_back(pol.load(s.foil.polar_filename()) == 0);
+        if (!loaded.back()) continue;
         station.radius = prop.station_radius();
         station.chord = s.chord();
         station.angle = s.angle();
-        sta.add_sta_res(solve_station(pol, station, env, options_));
+        tasks.push_back({&pol, station});
+    }
+    const std::vector<sta_res> solved = solve_stations(tasks, env, options_);
+    std::size_t next = 0;
+    for (const bool ok : loaded) {
+        if (ok)
+            sta.add_sta_res(solved[next++]);
+        else
+            sta.add_sta_res(0, 0, 0, 0, 0, station_error::polar_not_loaded);
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 #ifndef TWIRLO_ANALYSIS_H
 #define TWIRLO_ANALYSIS_H
 
+#include <vector>
+
 #include "environment.h"
 #include "polar.h"
 #include "propeller.h"
@@ -38,6 +40,12 @@ struct station_input {
     double cd_max = 2.01;   // drag coefficient broadside to the flow (extended polar)
 };
 
+// A station and the polar it is solved with.
+struct station_task {
+    const polar* pol = nullptr;
+    station_input station;
+};
+
 class analysis {
 public:
     // A station has converged once both inflow factors change by less than this
@@ -61,6 +69,15 @@ public:
     static sta_res solve_station(const polar& pol, const station_input& station,
                                  const environment& env, const analysis_options& options,
                                  double tolerance = converged_a);
+
+    // The stations of `tasks`, each solved as solve_station solves it, in
+    // their order. The fixed-point iteration runs on several stations side by
+    // side: their passes do not depend on each other, so the processor
+    // overlaps them.
+    static std::vector<sta_res> solve_stations(const std::vector<station_task>& tasks,
+                                               const environment& env,
+                                               const analysis_options& options,
+                                               double tolerance = converged_a);
 
     // Prandtl's loss factor of the tip (and of the hub) at inflow angle phi
     // (radians), never below loss_floor: the momentum terms divide by it.

@@ -4,7 +4,11 @@
 // reaching a batch analysis.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,6 +62,16 @@ station_input station(double radius, double chord, double angle, int blades) {
     s.tip_radius = 0.5;
     s.hub_radius = 0.04;
     return s;
+}
+
+// A station result as bits: equal only when every number is the same double.
+std::array<std::uint64_t, 7> bits(const sta_res& r) {
+    std::array<std::uint64_t, 7> b{};
+    const double v[] = {r.thrust(), r.torque(), r.rnr(), r.aoa(), r.cl()};
+    std::memcpy(b.data(), v, sizeof v);
+    b[5] = static_cast<std::uint64_t>(r.error());
+    b[6] = r.extended();
+    return b;
 }
 
 double rel(double x, double y) { return std::fabs(x - y) / std::fmax(std::fabs(y), 1e-300); }
@@ -304,4 +318,69 @@ TEST(BatchOptions, ReachEveryAnalysis) {
     const std::vector<std::string> off = read_lines("robust.csv");
     EXPECT_EQ(off[1].substr(0, 9), "4000;0;0;");
     EXPECT_EQ(off[1].substr(off[1].rfind(';')), ";2");
+}
+
+// Stations solved together (several iterated side by side) give exactly the
+// results of one-by-one solving, whatever their options, and however many
+// passes each takes or how it ends: converged, beyond the polar's Reynolds
+// numbers (also a polar without tables, and NaN inflow at zero speed) or
+// angles, at the pass limit (tolerance 0, or a polar whose lift jumps so that
+// the iteration swings about the jump), at the ends of the blade with tip
+// loss. Task lists of every length up to a few cover lanes left empty.
+TEST(SideBySide, SameBitsAsOneByOne) {
+    polar jump;
+    for (double re : {1e4, 1e7})
+        for (double a : {-40.0, 4.999, 5.0, 40.0}) jump.add_data(re, a, a < 5 ? 0.1 : 1.5, 0.02);
+    const polar linear = linear_polar(), none;
+    std::vector<station_task> tasks;
+    auto add = [&](const polar& pol, double r, double c, double angle, int blades) {
+        tasks.push_back({&pol, station(r, c, angle, blades)});
+    };
+    for (double r : {0.04, 0.07, 0.15, 0.25, 0.35, 0.45, 0.49, 0.5}) {
+        add(linear, r, 0.03, 30 - 40 * r, 2);  // converged, or beyond the polar
+        add(linear, r, 0.05, 55 - 20 * r, 3);  // mostly beyond the polar's angles
+        add(jump, r, 0.03, 25 - 30 * r, 2);    // converged, or swinging about the jump
+    }
+    add(none, 0.2, 0.03, 15, 2);
+    add(linear, 0.2, 0.001, 15, 2);  // Reynolds numbers below the polar
+    const environment envs[] = {environment(10, 3000, rho, mu), environment(30, 7000, rho, mu),
+                                environment(0, 4000, rho, mu)};
+    std::map<int, int> codes;
+    int extended = 0;
+    for (solver_kind solver : {solver_kind::fixed_point, solver_kind::robust})
+        for (bool tip_loss : {false, true})
+            for (bool extend : {false, true})
+                for (double tolerance : {analysis::converged_a, 0.0}) {
+                    if (solver == solver_kind::robust && tolerance == 0) continue;
+                    analysis_options o;
+                    o.solver = solver;
+                    o.tip_loss = tip_loss;
+                    o.extend_polar = extend;
+                    for (const environment& env : envs)
+                        for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(2),
+                                              std::size_t(3), tasks.size()}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << "solver " << int(solver) << " tip loss " << tip_loss
+                                         << " extend " << extend << " tolerance " << tolerance
+                                         << " V " << env.velocity() << " n " << n);
+                            const std::vector<station_task> some(tasks.begin(),
+                                                                 tasks.begin() + n);
+                            const std::vector<sta_res> together =
+                                analysis::solve_stations(some, env, o, tolerance);
+                            ASSERT_EQ(together.size(), n);
+                            for (std::size_t i = 0; i < n; ++i) {
+                                const sta_res alone = analysis::solve_station(
+                                    *some[i].pol, some[i].station, env, o, tolerance);
+                                EXPECT_EQ(bits(together[i]), bits(alone)) << "station " << i;
+                                if (n == tasks.size() && solver == solver_kind::fixed_point &&
+                                    tolerance > 0) {
+                                    ++codes[alone.error()];
+                                    extended += alone.extended();
+                                }
+                            }
+                        }
+                }
+    // The table reaches every ending, at the default tolerance already.
+    for (int code : {0, 1, 2, 3}) EXPECT_GT(codes[code], 0) << code;
+    EXPECT_GT(extended, 0);
 }
