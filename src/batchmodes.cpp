@@ -134,7 +134,7 @@ int delete_at(std::vector<Job>& jobs, std::size_t cursor) {
 // A file loaded by a worker: its name, what the load found in the files and
 // the load's result. While all those files are as they were, loading the
 // same name again would give the same object: it is kept as it is. Whether
-// they are is told by the batch's file watch while it watches them all and
+// they are is told by the worker's file watch while it watches them all and
 // has noticed no change since they were looked at; else by looking at each.
 struct loaded_from {
     std::string filename;
@@ -199,8 +199,10 @@ private:
     }
 };
 
-// The working objects of one worker of a batch analysis.
+// The working objects of one worker of a batch analysis. Each watches its
+// own files, so that workers never wait for each other to look.
 struct analysis_workspace {
+    file_watch watch;
     propeller prop;
     loaded_from prop_loaded;
     environment env;
@@ -265,13 +267,13 @@ enum class point_result { computed, no_propeller, no_environment };
 // propeller kept from an earlier point is what loading it again gives: the
 // solver only reloads its polars from the same files and moves its cursor.
 point_result analyse_point(const job_analysis& job, int i, int j, analysis_workspace& w,
-                           file_watch& watch, point_row& out) {
+                           point_row& out) {
     file_snapshot snapshot;
-    const std::uint64_t changes = watch.changes();
-    if (w.prop_loaded.load(w.prop, job.prop_file, snapshot, &watch, changes) != 0)
+    const std::uint64_t changes = w.watch.changes();
+    if (w.prop_loaded.load(w.prop, job.prop_file, snapshot, &w.watch, changes) != 0)
         return point_result::no_propeller;
     w.prop.rewind();
-    if (w.env_loaded.load(w.env, job.env_file, snapshot, &watch, changes) != 0)
+    if (w.env_loaded.load(w.env, job.env_file, snapshot, &w.watch, changes) != 0)
         return point_result::no_environment;
     w.env.rpm(grid_value(job.rpm_from, job.rpm_to, job.rpm_steps, i));
     w.env.velocity(grid_value(job.velocity_from, job.velocity_to, job.velocity_steps, j));
@@ -359,7 +361,6 @@ int batch_analysis::clear() {
 int batch_analysis::exec(const batch_progress& progress, const cancel_flag* cancel) {
     const std::size_t block = 4096;
     workspace_pool pool;
-    file_watch watch;
     environment left;  // what the jobs so far left in the environment
     report_ = batch_report();
     const int count = jobs();
@@ -386,7 +387,7 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
                     w->solver.options(options_);
                     results_of[k] = analyse_point(job, static_cast<int>(point / job.velocity_steps),
                                                   static_cast<int>(point % job.velocity_steps), *w,
-                                                  watch, rows[k]);
+                                                  rows[k]);
                     pool.give_back(std::move(w));
                 },
                 cancel,
