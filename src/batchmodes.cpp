@@ -166,8 +166,14 @@ struct loaded_from {
             if (watched && loads - watched_from < rewatch_after)
                 rewatch_from = loads + rewatch_after;
             watched = false;
+            // Watched first, then looked at: as they are found now, any later
+            // change is noticed.
+            std::uint64_t at = 0;
+            const bool watching = start_watching(watch, at);
             if (snapshot.take_if_unchanged(files)) {
-                start_watching(watch);
+                watched = watching;
+                watched_at = at;
+                watched_from = loads;
                 return result;
             }
         }
@@ -177,25 +183,21 @@ struct loaded_from {
         files.assign(snapshot.files().begin() + static_cast<std::ptrdiff_t>(before),
                      snapshot.files().end());
         watchable = true;
-        start_watching(watch);
         return result;
     }
 
 private:
-    // Watches the files, then looks at them once more: as they were then,
-    // any later change is noticed.
-    void start_watching(file_watch* watch) {
-        if (watch == nullptr || !watchable || loads < rewatch_from) return;
+    // Watches the files; at: the watch's count after that. False when they
+    // are not to be watched now.
+    bool start_watching(file_watch* watch, std::uint64_t& at) {
+        if (watch == nullptr || !watchable || loads < rewatch_from) return false;
         for (const file_snapshot::seen& f : files)
             if (!f.stable || !watch->add(f.filename)) {
                 watchable = false;
-                return;
+                return false;
             }
-        const std::uint64_t at = watch->changes();
-        if (!file_snapshot::unchanged(files)) return;
-        watched = true;
-        watched_at = at;
-        watched_from = loads;
+        at = watch->changes();
+        return true;
     }
 };
 

@@ -73,18 +73,13 @@ file_snapshot::~file_snapshot() {
     if (outermost_) current_snapshot = nullptr;
 }
 
-bool file_snapshot::unchanged(const record& earlier) {
+bool file_snapshot::take_if_unchanged(const record& earlier) {
     for (const seen& s : earlier) {
         if (!s.stable) return false;
         file_stamp now;
         const bool present = stat_file(s.filename, now);
         if (present != s.present || (present && now != s.state)) return false;
     }
-    return true;
-}
-
-bool file_snapshot::take_if_unchanged(const record& earlier) {
-    if (!unchanged(earlier)) return false;
     take(earlier);
     return true;
 }

@@ -151,8 +151,6 @@ public:
     // Takes an earlier record that the caller knows to be unchanged and
     // stable (see take_if_unchanged) without looking at its files.
     void take(const record& earlier) { taken_.push_back(&earlier); }
-    // Whether every file of a record is still as it was then, and was stable.
-    static bool unchanged(const record& earlier);
 
 private:
     friend class file_cache_base;
