@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "batchmodes.h"
+#include "core/analysis.h"
+#include "batch/batchmodes.h"
 #include "bench_stations.h"
-#include "textio.h"
+#include "core/textio.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis.h"
+#include "core/analysis.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "filecache.h"
-#include "polar.h"
-#include "textio.h"
+#include "core/filecache.h"
+#include "core/polar.h"
+#include "core/textio.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "propeller.h"
+#include "core/propeller.h"
 
 struct bench_station {
     double r, chord, angle;

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "batchmodes.h"
-#include "parallel.h"
+#include "batch/batchmodes.h"
+#include "core/parallel.h"
 
 namespace fs = std::filesystem;
 

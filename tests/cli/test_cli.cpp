@@ -19,15 +19,15 @@
 
 #include <gtest/gtest.h>
 
-#include "airfoil.h"
-#include "analysis.h"
-#include "batchmodes.h"
-#include "environment.h"
-#include "polar.h"
-#include "propeller.h"
-#include "results.h"
+#include "core/airfoil.h"
+#include "core/analysis.h"
+#include "batch/batchmodes.h"
+#include "core/environment.h"
+#include "core/polar.h"
+#include "core/propeller.h"
+#include "core/results.h"
 #include "test_support.h"
-#include "textio.h"
+#include "core/textio.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // Batch-polar files (.bp), with every job visited through the getters.
-#include "batchmodes.h"
+#include "batch/batchmodes.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,5 +1,5 @@
 // Environment files (.env).
-#include "environment.h"
+#include "core/environment.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

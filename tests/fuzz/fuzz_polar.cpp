@@ -1,6 +1,6 @@
 // Polar files (.pol), with lookups in what was read.
 #include "fuzz_file.h"
-#include "polar.h"
+#include "core/polar.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     polar pol;

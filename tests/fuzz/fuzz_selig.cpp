@@ -1,5 +1,5 @@
 // Selig coordinates files (.dat), with every point placed as a section.
-#include "airfoil.h"
+#include "core/airfoil.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

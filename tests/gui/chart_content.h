@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Fl_Plot_Box.h"
+#include "gui/widgets/Fl_Plot_Box.h"
 
 struct chart_content {
     std::vector<double> x, y;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs.h"
+#include "gui/dialogs.h"
 
 struct fake_dialogs {
     struct request {

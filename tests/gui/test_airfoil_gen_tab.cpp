@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_dialogs.h"
-#include "gui.h"
+#include "gui/gui.h"
 #include "test_support.h"
 #include "widget_find.h"
 

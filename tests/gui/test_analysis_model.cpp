@@ -6,7 +6,7 @@
 #include <string>
 
 #include "editor_fixtures.h"
-#include "gui.h"
+#include "gui/gui.h"
 #include "test_support.h"
 #include "widget_find.h"
 

@@ -12,10 +12,10 @@
 
 #include <FL/Fl.H>
 
-#include "environment.h"
+#include "core/environment.h"
 #include "fake_dialogs.h"
-#include "gui.h"
-#include "propeller.h"
+#include "gui/gui.h"
+#include "core/propeller.h"
 #include "test_support.h"
 #include "widget_find.h"
 

@@ -13,7 +13,7 @@
 
 #include "editor_fixtures.h"
 #include "fake_dialogs.h"
-#include "gui.h"
+#include "gui/gui.h"
 #include "test_support.h"
 #include "widget_find.h"
 

@@ -7,7 +7,7 @@
 
 #include "editor_fixtures.h"
 #include "fake_dialogs.h"
-#include "gui.h"
+#include "gui/gui.h"
 #include "test_support.h"
 
 namespace {

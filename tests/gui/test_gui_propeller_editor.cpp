@@ -10,7 +10,7 @@
 #include "chart_content.h"
 #include "editor_fixtures.h"
 #include "fake_dialogs.h"
-#include "gui.h"
+#include "gui/gui.h"
 #include "test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "chart_content.h"
 #include "fake_dialogs.h"
-#include "gui.h"
+#include "gui/gui.h"
 #include "test_support.h"
 #include "widget_find.h"
 

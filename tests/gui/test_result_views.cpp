@@ -8,9 +8,9 @@
 
 #include "editor_fixtures.h"
 #include "fake_dialogs.h"
-#include "gui.h"
+#include "gui/gui.h"
 #include "test_support.h"
-#include "textio.h"
+#include "core/textio.h"
 #include "widget_find.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
-#include "Fl_Airfoil_Box.h"
-#include "Fl_Plot_Box.h"
-#include "Fl_Propeller_Box.h"
-#include "propeller.h"
+#include "gui/widgets/Fl_Airfoil_Box.h"
+#include "gui/widgets/Fl_Plot_Box.h"
+#include "gui/widgets/Fl_Propeller_Box.h"
+#include "core/propeller.h"
 #include "test_support.h"
 
 namespace {

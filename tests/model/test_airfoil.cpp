@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "airfoil.h"
+#include "core/airfoil.h"
 #include "test_support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
+#include "core/analysis.h"
 #include "test_support.h"
-#include "textio.h"
+#include "core/textio.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "batchmodes.h"
+#include "core/analysis.h"
+#include "batch/batchmodes.h"
 #include "test_support.h"
-#include "textio.h"
+#include "core/textio.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <tuple>
 #include <vector>
 
-#include "analysis.h"
-#include "batchmodes.h"
-#include "filecache.h"
+#include "core/analysis.h"
+#include "batch/batchmodes.h"
+#include "core/filecache.h"
 #include "test_support.h"
-#include "textio.h"
+#include "core/textio.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "batchmodes.h"
+#include "batch/batchmodes.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

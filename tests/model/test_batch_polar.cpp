@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "batchmodes.h"
-#include "process.h"
+#include "batch/batchmodes.h"
+#include "platform/process.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 // The operating point and its environment file (.env).
 #include <gtest/gtest.h>
 
-#include "environment.h"
+#include "core/environment.h"
 #include "test_support.h"
 
 namespace {

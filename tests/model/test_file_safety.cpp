@@ -20,15 +20,15 @@
 #include <utility>
 #include <vector>
 
-#include "analysis.h"
-#include "batchmodes.h"
-#include "environment.h"
-#include "polar.h"
-#include "propeller.h"
-#include "results.h"
-#include "savefile.h"
+#include "core/analysis.h"
+#include "batch/batchmodes.h"
+#include "core/environment.h"
+#include "core/polar.h"
+#include "core/propeller.h"
+#include "core/results.h"
+#include "core/savefile.h"
 #include "test_support.h"
-#include "textio.h"
+#include "core/textio.h"
 
 namespace fs = std::filesystem;
 

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "environment.h"
-#include "filecache.h"
-#include "polar.h"
-#include "propeller.h"
+#include "core/environment.h"
+#include "core/filecache.h"
+#include "core/polar.h"
+#include "core/propeller.h"
 #include "test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "filewatch.h"
+#include "platform/filewatch.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -6,10 +6,10 @@
 #include <locale>
 #include <string>
 
-#include "environment.h"
-#include "polar.h"
-#include "propeller.h"
-#include "results.h"
+#include "core/environment.h"
+#include "core/polar.h"
+#include "core/propeller.h"
+#include "core/results.h"
 #include "test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "parallel.h"
+#include "core/parallel.h"
 
 // Every item runs exactly once, whatever the number of workers.
 TEST(ParallelFor, RunsEveryItemOnce) {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "polar.h"
+#include "core/polar.h"
 #include "test_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "polar.h"
-#include "polar_extension.h"
+#include "core/polar.h"
+#include "core/polar_extension.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "propeller.h"
+#include "core/propeller.h"
 #include "test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "results.h"
+#include "core/results.h"
 #include "test_support.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "airfoil.h"
-#include "analysis.h"
-#include "batchmodes.h"
-#include "environment.h"
-#include "propeller.h"
-#include "results.h"
+#include "core/airfoil.h"
+#include "core/analysis.h"
+#include "batch/batchmodes.h"
+#include "core/environment.h"
+#include "core/propeller.h"
+#include "core/results.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "test_support.h"
-#include "textio.h"
+#include "core/textio.h"
 
 namespace {
 

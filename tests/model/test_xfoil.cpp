@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "polar.h"
-#include "process.h"
+#include "core/polar.h"
+#include "xfoil/xfoil.h"
+#include "platform/process.h"
 #include "test_support.h"
-#include "xfoil.h"
-#include "xserver.h"
+#include "xfoil/xfoil.h"
+#include "platform/xserver.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +62,8 @@ std::vector<std::pair<double, double>> cl_table(const polar& p, double re) {
 }
 
 int run_default(polar& p, int panels, int steps, const xfoil_options* options = nullptr) {
-    return p.create("foil.dat", panels, 1, 9, 100, 1000, steps, 101000, 0, 25, 15, 1, {}, options);
+    return p.create("foil.dat", panels, 1, 9, 100, 1000, steps, 101000, 0, 25, 15, 1, 
+                    xfoil_polar_maker(options != nullptr ? *options : xfoil_options()));
 }
 
 }  // namespace
@@ -103,7 +105,7 @@ TEST(XfoilScripts, LinesWithAndWithoutPaneling) {
 
     // No paneling; numbers in %g form.
     write_file("my foil.dat", "mine\n1 0\n0 0\n1 0\n");
-    ASSERT_EQ(0, p.create("my foil.dat", 0, 0.5, 4.5, 20, 1e6, 1, 0, 2.5, 12.25, 1234567, 0.25));
+    ASSERT_EQ(0, p.create("my foil.dat", 0, 0.5, 4.5, 20, 1e6, 1, 0, 2.5, 12.25, 1234567, 0.25, xfoil_polar_maker()));
     EXPECT_EQ((std::vector<std::string>{"load coordinates.dat", "oper", "vpar", "n 4.5", "", "iter", "20",
                                         "v 1e+06", "pacc", "polars_neg.tmp", "", "as 2.25 -1.23457e+06 0.25",
                                         "", "quit"}),
@@ -133,7 +135,7 @@ TEST(XfoilSteps, ReynoldsGridAndProgress) {
         polar p;
         std::vector<std::pair<int, int>> calls;
         EXPECT_EQ(0, p.create("foil.dat", 0, 1, 9, 100, 1000, c.steps, 101000, 0, 25, 15, 1,
-                              [&](int step, int steps) { calls.emplace_back(step, steps); }));
+                              xfoil_polar_maker(), [&](int step, int steps) { calls.emplace_back(step, steps); }));
         std::vector<std::string> expected_log;
         for (const std::string& re : c.expected) {
             expected_log.push_back("polars_pos.tmp " + re);
@@ -335,6 +337,6 @@ TEST(XfoilReal, Naca0012) {
     scratch_dir dir;
     fs::copy_file(source_dir() + "/data/airfoils/coordinates/naca0012.dat", "naca0012.dat");
     polar p;
-    ASSERT_EQ(0, p.create("naca0012.dat", 100, 1, 9, 100, 200000, 1, 200000, 0, 4, 2, 1));
+    ASSERT_EQ(0, p.create("naca0012.dat", 100, 1, 9, 100, 200000, 1, 200000, 0, 4, 2, 1, xfoil_polar_maker()));
     expect_naca0012(p);
 }

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "plot.h"
-#include "results.h"
+#include "plot/plot.h"
+#include "core/results.h"
 #include "test_support.h"
-#include "textio.h"
+#include "core/textio.h"
 
 namespace {
 

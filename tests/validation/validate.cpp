@@ -20,11 +20,11 @@
 #include <iostream>
 #include <string>
 
-#include "analysis.h"
-#include "batchmodes.h"
-#include "environment.h"
-#include "propeller.h"
-#include "results.h"
+#include "core/analysis.h"
+#include "batch/batchmodes.h"
+#include "core/environment.h"
+#include "core/propeller.h"
+#include "core/results.h"
 
 namespace {
 

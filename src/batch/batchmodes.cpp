@@ -1,0 +1,529 @@
+// Batches of analyses and of polar calculations: the job lists with their
+// cursor, the batch files (.ba, .bp) and the execution of every job.
+#include "batch/batchmodes.h"
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "core/analysis.h"
+#include "core/environment.h"
+#include "core/filecache.h"
+#include "platform/filewatch.h"
+#include "core/parallel.h"
+#include "core/polar.h"
+#include "core/propeller.h"
+#include "core/results.h"
+#include "core/savefile.h"
+#include "core/textio.h"
+#include "xfoil/xfoil.h"
+
+namespace {
+
+using lines = std::vector<std::string>;
+
+// The one writer of both batch files: the job count, then per job an empty
+// line and the job's lines. Returns the save helper's result.
+int write_batch_file(const std::string& filename, const std::vector<lines>& blocks) {
+    std::string text = std::to_string(blocks.size()) + '\n';
+    for (const lines& block : blocks) {
+        text += '\n';
+        for (const std::string& line : block) text += line + '\n';
+    }
+    return to_result(save_text(filename, text));
+}
+
+// The one reader of both batch files: the declared number of blocks of
+// `fields` lines, each after a separator line that is skipped. Reading stops
+// at the end of the file; an incomplete last block is dropped. Returns 1 when
+// the file cannot be opened.
+int read_batch_file(const std::string& filename, std::size_t fields, std::vector<lines>& blocks) {
+    std::string text;
+    if (!load_text(filename, text)) return 1;
+    blocks.clear();
+    text_lines in(text);
+    std::string_view line;
+    const int declared = in.next(line) ? to_int(std::string(line)) : 0;
+    for (int n = 0; n < declared; ++n) {
+        if (!in.next(line)) break;  // separator
+        lines block;
+        while (block.size() < fields && in.next(line)) block.emplace_back(line);
+        if (block.size() < fields) break;
+        blocks.push_back(block);
+    }
+    return 0;
+}
+
+lines to_lines(const job_analysis& j) {
+    return {j.prop_file,
+            j.env_file,
+            j.save_to,
+            fmt_g(j.rpm_from),
+            std::to_string(j.rpm_steps),
+            fmt_g(j.rpm_to),
+            fmt_g(j.velocity_from),
+            std::to_string(j.velocity_steps),
+            fmt_g(j.velocity_to)};
+}
+
+job_analysis analysis_job(const lines& l) {
+    return job_analysis(l[0], l[1], l[2], to_double(l[3]), to_int(l[4]), to_double(l[5]),
+                        to_double(l[6]), to_int(l[7]), to_double(l[8]));
+}
+
+lines to_lines(const job_polar& j) {
+    return {j.coordinates_file,
+            j.save_to,
+            std::to_string(j.panels),
+            fmt_g(j.le_te),
+            fmt_g(j.ncrit),
+            std::to_string(j.iterations),
+            fmt_g(j.rnr_from),
+            std::to_string(j.rnr_steps),
+            fmt_g(j.rnr_to),
+            fmt_g(j.aoa_from),
+            fmt_g(j.aoa_to_pos),
+            fmt_g(j.aoa_to_neg),
+            fmt_g(j.aoa_inc)};
+}
+
+job_polar polar_job(const lines& l) {
+    return job_polar(l[0], l[1], to_int(l[2]), to_double(l[3]), to_double(l[4]), to_int(l[5]),
+                     to_double(l[6]), to_int(l[7]), to_double(l[8]), to_double(l[9]),
+                     to_double(l[10]), to_double(l[11]), to_double(l[12]));
+}
+
+template <class Job>
+int save_jobs(const std::string& filename, const std::vector<Job>& jobs) {
+    std::vector<lines> blocks;
+    for (const Job& j : jobs) blocks.push_back(to_lines(j));
+    return write_batch_file(filename, blocks);
+}
+
+// Replaces the jobs by those of the file. A file without a complete job
+// leaves one default job, so that the batch is never empty.
+template <class Job>
+int load_jobs(const std::string& filename, std::vector<Job>& jobs,
+              Job (*from_lines)(const lines&)) {
+    std::vector<lines> blocks;
+    if (read_batch_file(filename, to_lines(Job()).size(), blocks) != 0) return 1;
+    jobs.clear();
+    for (const lines& block : blocks) jobs.push_back(from_lines(block));
+    if (jobs.empty()) jobs.emplace_back();
+    return 0;
+}
+
+// Job n (1-based) of the list when it exists.
+int goto_nth(std::size_t& cursor, std::size_t count, int n) {
+    if (n < 1 || static_cast<std::size_t>(n) > count) return 1;
+    cursor = static_cast<std::size_t>(n - 1);
+    return 0;
+}
+
+// Removes the job at the cursor; the last remaining job stays.
+template <class Job>
+int delete_at(std::vector<Job>& jobs, std::size_t cursor) {
+    if (jobs.size() < 2 || cursor >= jobs.size()) return 1;
+    jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(cursor));
+    return 0;
+}
+
+// A file loaded by a worker: its name, what the load found in the files and
+// the load's result. While all those files are as they were, loading the
+// same name again would give the same object: it is kept as it is. Whether
+// they are is told by the worker's file watch while it watches them all and
+// has noticed no change since they were looked at; else by looking at each.
+struct loaded_from {
+    std::string filename;
+    file_snapshot::record files;
+    int result = 1;
+
+    // The files are watched and were as recorded when the watch counted
+    // watched_at changes.
+    bool watched = false;
+    std::uint64_t watched_at = 0;
+    bool watchable = true;  // false: the watch cannot tell every change of these files
+    // After a change noticed soon after the files were watched, they are
+    // looked at for a while before they are watched again, so that a
+    // directory that changes all the time costs no more than looking.
+    static constexpr std::uint64_t rewatch_after = 32;
+    std::uint64_t loads = 0, watched_from = 0, rewatch_from = 0;
+
+    // Loads filename into object unless it holds that file's content already.
+    // changes: the watch's count at the start of this point.
+    template <class Object>
+    int load(Object& object, const std::string& name, file_snapshot& snapshot, file_watch* watch,
+             std::uint64_t changes) {
+        ++loads;
+        if (filename == name) {
+            if (watched && changes == watched_at) {
+                snapshot.take(files);
+                return result;
+            }
+            if (watched && loads - watched_from < rewatch_after)
+                rewatch_from = loads + rewatch_after;
+            watched = false;
+            // Watched first, then looked at: as they are found now, any later
+            // change is noticed.
+            std::uint64_t at = 0;
+            const bool watching = start_watching(watch, at);
+            if (snapshot.take_if_unchanged(files)) {
+                watched = watching;
+                watched_at = at;
+                watched_from = loads;
+                return result;
+            }
+        }
+        const std::size_t before = snapshot.files().size();
+        result = object.load(name);
+        filename = name;
+        files.assign(snapshot.files().begin() + static_cast<std::ptrdiff_t>(before),
+                     snapshot.files().end());
+        watchable = true;
+        return result;
+    }
+
+private:
+    // Watches the files; at: the watch's count after that. False when they
+    // are not to be watched now.
+    bool start_watching(file_watch* watch, std::uint64_t& at) {
+        if (watch == nullptr || !watchable || loads < rewatch_from) return false;
+        for (const file_snapshot::seen& f : files)
+            if (!f.stable || !watch->add(f.filename)) {
+                watchable = false;
+                return false;
+            }
+        at = watch->changes();
+        return true;
+    }
+};
+
+// The working objects of one worker of a batch analysis. Each watches its
+// own files, so that workers never wait for each other to look.
+struct analysis_workspace {
+    file_watch watch;
+    propeller prop;
+    loaded_from prop_loaded;
+    environment env;
+    loaded_from env_loaded;
+    analysis solver;
+    station_results sta;
+    results res;
+
+    // A job starts from the environment that the jobs before it left: the
+    // fields that its environment file does not give keep those values.
+    void start_job(const environment& left) {
+        env = left;
+        env_loaded = loaded_from();
+    }
+};
+
+// Workspaces for the workers of one execution, each lent to one point at a
+// time and made when none is free.
+class workspace_pool {
+public:
+    std::unique_ptr<analysis_workspace> take() {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (free_.empty()) {
+            auto w = std::make_unique<analysis_workspace>();
+            w->start_job(left_);
+            return w;
+        }
+        std::unique_ptr<analysis_workspace> w = std::move(free_.back());
+        free_.pop_back();
+        return w;
+    }
+    void give_back(std::unique_ptr<analysis_workspace> w) {
+        std::lock_guard<std::mutex> hold(lock_);
+        free_.push_back(std::move(w));
+    }
+    // Between jobs, when no workspace is lent.
+    void start_job(const environment& left) {
+        left_ = left;
+        for (auto& w : free_) w->start_job(left_);
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::unique_ptr<analysis_workspace>> free_;
+    environment left_;
+};
+
+// The row of a point, and the density and viscosity it was computed with.
+struct point_row {
+    tot_res row;
+    double density = 0;
+    double viscosity = 0;
+};
+
+// How one operating point of an analysis job ended.
+enum class point_result { computed, no_propeller, no_environment };
+
+// One operating point of an analysis job: propeller and environment loaded
+// from their files, rpm and velocity from the grid; the point's row in out
+// when it is computed. A point whose files do not load is skipped. The point
+// sees one state of every file, however often its stations name it. A
+// propeller kept from an earlier point is what loading it again gives: the
+// solver only reloads its polars from the same files and moves its cursor.
+point_result analyse_point(const job_analysis& job, int i, int j, analysis_workspace& w,
+                           point_row& out) {
+    file_snapshot snapshot;
+    const std::uint64_t changes = w.watch.changes();
+    if (w.prop_loaded.load(w.prop, job.prop_file, snapshot, &w.watch, changes) != 0)
+        return point_result::no_propeller;
+    w.prop.rewind();
+    if (w.env_loaded.load(w.env, job.env_file, snapshot, &w.watch, changes) != 0)
+        return point_result::no_environment;
+    w.env.rpm(grid_value(job.rpm_from, job.rpm_to, job.rpm_steps, i));
+    w.env.velocity(grid_value(job.velocity_from, job.velocity_to, job.velocity_steps, j));
+    w.res.clear();
+    w.solver.bet(w.prop, w.env, w.sta);
+    w.solver.sum_up(w.prop, w.env, w.sta, w.res);
+    w.res.rewind();
+    out.row = w.res.data();
+    out.density = w.env.density();
+    out.viscosity = w.env.viscosity();
+    return point_result::computed;
+}
+
+// The report entry of a job before it runs.
+job_report report_entry(int nr, const char* file_kind, const std::string& file) {
+    job_report entry;
+    entry.job = nr;
+    entry.file_kind = file_kind;
+    entry.file = file;
+    return entry;
+}
+
+// "n of m <unit>"
+std::string n_of_m(long long n, long long m, const char* unit) {
+    return std::to_string(n) + " of " + std::to_string(m) + " " + unit;
+}
+
+// A point number or count as the progress report takes it: a grid of more
+// than INT_MAX points reports INT_MAX for the points past that.
+int progress_count(long long n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
+
+}  // namespace
+
+
+// ---- batch analysis ----
+
+
+batch_analysis::batch_analysis() : jobs_(1) {}
+
+int batch_analysis::goto_job(int n) { return goto_nth(cursor_, jobs_.size(), n); }
+
+int batch_analysis::rewind() {
+    cursor_ = 0;
+    return 0;
+}
+
+int batch_analysis::add_job(const std::string& prop_file, const std::string& env_file,
+                            const std::string& save_to, double rpm_from, int rpm_steps,
+                            double rpm_to, double velocity_from, int velocity_steps,
+                            double velocity_to) {
+    jobs_.emplace_back(prop_file, env_file, save_to, rpm_from, rpm_steps, rpm_to, velocity_from,
+                       velocity_steps, velocity_to);
+    return 0;
+}
+
+int batch_analysis::delete_job() { return delete_at(jobs_, cursor_); }
+
+int batch_analysis::clear() {
+    jobs_.clear();
+    cursor_ = 0;
+    return 0;
+}
+
+// The points of a job are independent: they are computed on the workers in
+// blocks of grid order, and each block's rows are added in that order, so
+// that the results file is the same for any number of workers. progress
+// reports each point as it is done.
+int batch_analysis::exec(const batch_progress& progress, const cancel_flag* cancel) {
+    const std::size_t block = 4096;
+    workspace_pool pool;
+    environment left;  // what the jobs so far left in the environment
+    report_ = batch_report();
+    const int count = jobs();
+    for (cursor_ = 0; cursor_ < jobs_.size(); ++cursor_) {
+        const job_analysis& job = jobs_[cursor_];
+        const int nr = nr_of_job();
+        job_report entry = report_entry(nr, "results file", job.save_to);
+        pool.start_job(left);
+        results res;
+        res.clear();
+        const long long points = job.rpm_steps > 0 && job.velocity_steps > 0
+                                     ? static_cast<long long>(job.rpm_steps) * job.velocity_steps
+                                     : 0;
+        long long done = 0, computed = 0, no_propeller = 0, no_environment = 0;
+        for (long long first = 0; first < points && !report_.cancelled; first += block) {
+            const std::size_t n = static_cast<std::size_t>(std::min<long long>(block, points - first));
+            std::vector<point_result> results_of(n);
+            std::vector<point_row> rows(n);
+            const std::size_t started = parallel_for(
+                n, workers_,
+                [&](std::size_t k) {
+                    const long long point = first + static_cast<long long>(k);
+                    std::unique_ptr<analysis_workspace> w = pool.take();
+                    w->solver.options(options_);
+                    results_of[k] = analyse_point(job, static_cast<int>(point / job.velocity_steps),
+                                                  static_cast<int>(point % job.velocity_steps), *w,
+                                                  rows[k]);
+                    pool.give_back(std::move(w));
+                },
+                cancel,
+                [&](std::size_t finished) {
+                    if (progress)
+                        progress(nr, count, progress_count(first + static_cast<long long>(finished)),
+                                 progress_count(points));
+                });
+            for (std::size_t k = 0; k < started; ++k) {
+                switch (results_of[k]) {
+                case point_result::computed:
+                    ++computed;
+                    res.add_data(rows[k].row);
+                    left.density(rows[k].density);
+                    left.viscosity(rows[k].viscosity);
+                    break;
+                case point_result::no_propeller:
+                    ++no_propeller;
+                    break;
+                case point_result::no_environment:
+                    ++no_environment;
+                    break;
+                }
+            }
+            done += static_cast<long long>(started);
+            if (started < n) report_.cancelled = true;
+        }
+        if (report_.cancelled && done == 0) {  // not started: its file stays as it was
+            report_.jobs.push_back(entry);
+            continue;
+        }
+        entry.computed = n_of_m(computed, points, "points");
+        if (no_propeller > 0)
+            entry.problems.push_back("the propeller file \"" + job.prop_file +
+                                     "\" could not be loaded: " +
+                                     std::to_string(no_propeller) + " points skipped");
+        if (no_environment > 0)
+            entry.problems.push_back("the environment file \"" + job.env_file +
+                                     "\" could not be loaded: " +
+                                     std::to_string(no_environment) + " points skipped");
+        entry.state = report_.cancelled    ? job_state::cancelled
+                      : computed < points ? job_state::failed
+                                          : job_state::done;
+        entry.file_result =
+            res.save_csv(job.save_to, workers_) == 0 ? file_state::written : file_state::failed;
+        report_.jobs.push_back(entry);
+    }
+    return report_.clean() ? batch_complete : batch_incomplete;
+}
+
+int batch_analysis::save(const std::string& filename) {
+    if (save_jobs(filename, jobs_) != 0) return 1;
+    cursor_ = 0;
+    return 0;
+}
+
+int batch_analysis::load(const std::string& filename) {
+    if (load_jobs(filename, jobs_, analysis_job) != 0) return 1;
+    cursor_ = 0;
+    return 0;
+}
+
+// ---- batch polar ----
+
+
+batch_polar::batch_polar() : jobs_(1) {}
+
+int batch_polar::goto_job(int n) { return goto_nth(cursor_, jobs_.size(), n); }
+
+int batch_polar::rewind() {
+    cursor_ = 0;
+    return 0;
+}
+
+int batch_polar::add_job(const std::string& coordinates_file, const std::string& save_to,
+                         int panels, double le_te, double ncrit, int iterations,
+                         double rnr_from, int rnr_steps, double rnr_to, double aoa_from,
+                         double aoa_to_pos, double aoa_to_neg, double aoa_inc) {
+    jobs_.emplace_back(coordinates_file, save_to, panels, le_te, ncrit, iterations, rnr_from,
+                       rnr_steps, rnr_to, aoa_from, aoa_to_pos, aoa_to_neg, aoa_inc);
+    return 0;
+}
+
+int batch_polar::delete_job() { return delete_at(jobs_, cursor_); }
+
+int batch_polar::clear() {
+    jobs_.clear();
+    cursor_ = 0;
+    return 0;
+}
+
+// The XFOIL runs of all jobs go to one pool; each job's polar is written as
+// soon as it is complete, in job order, so that of two jobs naming the same
+// file the later one's polar stays.
+int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel) {
+    report_ = batch_report();
+    const int count = jobs();
+    std::vector<polar> polars(jobs_.size());
+    std::vector<polar*> targets;
+    for (std::size_t n = 0; n < jobs_.size(); ++n) {
+        targets.push_back(&polars[n]);
+        report_.jobs.push_back(report_entry(static_cast<int>(n) + 1, "polar file", jobs_[n].save_to));
+    }
+    const polar_step step = [&](std::size_t job, int k, int steps) {
+        if (progress) progress(static_cast<int>(job) + 1, count, k, steps);
+    };
+    const polar_finished finished = [&](std::size_t n, const polar_outcome& outcome) {
+        job_report& entry = report_.jobs[n];
+        if (outcome.state == polar_state::not_run) return;
+        std::size_t points = 0;
+        for (const auto& table : polars[n].tables()) points += table.second.entries().size();
+        entry.computed = n_of_m(outcome.steps_done, std::max(jobs_[n].rnr_steps, 0),
+                                "Reynolds numbers") +
+                         ", " + std::to_string(points) + " points";
+        switch (outcome.state) {
+        case polar_state::done:
+            entry.state = job_state::done;
+            entry.file_result = polars[n].save(jobs_[n].save_to) == 0 ? file_state::written
+                                                                      : file_state::failed;
+            break;
+        case polar_state::failed:
+            entry.state = job_state::failed;
+            entry.problems.push_back(outcome.failure);
+            if (!outcome.xfoil_output.empty()) {
+                entry.problems.push_back("XFOIL's last lines:");
+                for (const std::string& line : outcome.xfoil_output)
+                    entry.problems.push_back("  " + line);
+            }
+            break;
+        case polar_state::cancelled:
+            entry.state = job_state::cancelled;
+            report_.cancelled = true;
+            break;
+        case polar_state::not_run:
+            break;
+        }
+    };
+    const xfoil_options options{workers_, timeout_, cancel};
+    report_.stopped = generate_polars(jobs_, targets, options, step, finished);
+    cursor_ = jobs_.size();
+    return report_.clean() ? batch_complete : batch_incomplete;
+}
+
+int batch_polar::save(const std::string& filename) {
+    if (save_jobs(filename, jobs_) != 0) return 1;
+    cursor_ = 0;
+    return 0;
+}
+
+int batch_polar::load(const std::string& filename) {
+    if (load_jobs(filename, jobs_, polar_job) != 0) return 1;
+    cursor_ = 0;
+    return 0;
+}

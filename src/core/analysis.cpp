@@ -1,0 +1,608 @@
+// Blade element momentum solver: iterates the inflow factors of every blade
+// station with coefficients from the station airfoil's polar, then sums the
+// station loads over the radius to the totals of the operating point.
+#include "core/analysis.h"
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <optional>
+
+#include <boost/math/tools/toms748_solve.hpp>
+
+#include "core/polar_extension.h"
+
+#include "core/constants.h"
+#include "core/filecache.h"
+
+namespace {
+
+// Per-metre loads and error code of the previous station while summing up.
+struct summed_station {
+    double thrust;
+    double torque;
+    int error;
+    double radius;
+    bool extended;
+};
+
+summed_station current(propeller& prop, station_results& sta) {
+    const sta_res& s = sta.station();
+    return {s.thrust(), s.torque(), s.error(), prop.station_radius(), s.extended()};
+}
+
+// Thrust and torque of the interval between two stations by the trapezoid
+// rule; a failed end gives way to the good one, two failed ends add nothing.
+void add_interval(const summed_station& p, const summed_station& c, double& thrust,
+                  double& torque) {
+    const double dr = c.radius - p.radius;
+    if (p.error == station_error::none && c.error == station_error::none) {
+        thrust += dr * (p.thrust + c.thrust) * 0.5;
+        torque += dr * (p.torque + c.torque) * 0.5;
+    } else if (c.error == station_error::none) {
+        thrust += dr * c.thrust;
+        torque += dr * c.torque;
+    } else if (p.error == station_error::none) {
+        thrust += dr * p.thrust;
+        torque += dr * p.torque;
+    }
+}
+
+// The coefficients of a station's section: the polar's table, or with the
+// extended polar also beyond it (then `extended` tells which).
+struct section_lookup {
+    const polar& pol;
+    bool extend;
+    double cd_max;
+
+    // Where the table lookups of this station ended: the next starts there.
+    mutable polar::lookup_hint hint;
+
+    int cl_cd(double re, double aoa, double& cl, double& cd, bool& extended) const {
+        if (extend) return extended_cl_cd(pol, re, aoa, cd_max, cl, cd, extended);
+        return pol.get_cl_cd(re, aoa, cl, cd, hint);
+    }
+};
+
+sta_res solved(sta_res r, bool extended) {
+    r.extended(extended);
+    return r;
+}
+
+// ---- the robust solver ----
+//
+// The station's one unknown is the inflow angle phi (S. A. Ning, "A simple
+// solution method for the blade element momentum equations with guaranteed
+// convergence", Wind Energy 17, 2014; for propellers and hover: S. A. Ning,
+// "Using blade element momentum methods with gradient-based design
+// optimization", Structural and Multidisciplinary Optimization 64, 2021).
+// The residual comes from the fixed-point iteration's own equations. With
+// u = a V the axial induced velocity, sigma = B c / (2 pi r) the local
+// solidity, cn = cl cos phi - cd sin phi, ct = cl sin phi + cd cos phi and F
+// the loss factor (1 without tip loss), a fixed point of the averaging
+// updates satisfies
+//   T' = 4 pi rho r F (V + u) u          (axial momentum, a = T'/(4 pi rho r V^2 (1 + a) F))
+//   Q' = 4 pi rho r^3 omega F (V + u) b  (angular momentum)
+// with T' = B q c cn, Q' = r B q c ct, q = rho W^2 / 2 and the velocity
+// triangle V + u = W sin phi, omega r (1 - b) = W cos phi. Eliminating u, b
+// and W leaves one equation in phi,
+//   G(phi) = F omega r sin^2 phi - F V sin phi cos phi
+//            - sigma/4 (omega r cn + V ct) = 0,
+// and W = 4 F omega r sin phi / (4 F sin phi cos phi + sigma ct). Every fixed
+// point of the iteration is a root of G with W > 0, and every such root is a
+// fixed point (for V != 0; at V = 0 the iteration cannot run, while G still
+// holds: T' = 4 pi rho r F u^2). G has no pole: it is finite at phi = 0 and
+// at V = 0, so static thrust and windmilling need no special case. The
+// Reynolds number depends on W and W on the coefficients: at each phi it is
+// iterated until it settles (the coefficients change little with it).
+//
+// Which root: the inflow angle is scanned in steps of 2.5 degrees, first
+// from 0 up to 90 degrees (the propeller and windmill states), then from 0
+// down to -45 degrees (axial flow reversed), then from 90 up to 180 degrees
+// (swirl faster than the blade), the order of Ning's method. The first sign
+// change found is solved with a bracketing root finder (TOMS Algorithm 748,
+// Alefeld, Potra and Shi, from Boost.Math), so the root taken is the
+// smallest inflow angle in (0, 90] degrees: the least induced velocity, the
+// state the iteration reaches from its start near zero induction. Where the
+// polar has no coefficients the residual is unknown; the scan then looks up
+// to the edges of such angles (by bisection) and fails with the polar's code
+// only when the sign change lies beyond them. Roots where the velocity
+// triangle does not close (W <= 0) are not states of the station and are
+// passed over.
+
+// The station error code of a station without a state (the iteration's
+// "too many iterations"): no root, or none that the velocity triangle closes.
+const int no_state = station_error::too_many_iterations;
+
+const double phi_step = 2.5 * pi / 180;
+const double phi_min = 1e-6;  // phi = 0 itself closes no velocity triangle
+
+// The station at one inflow angle (radians).
+struct inflow_state {
+    double phi = 0;
+    int code = 0;         // 0, or the failed lookup's 1 or 2
+    bool closed = false;  // W > 0 and finite: the state exists
+    double residual = 0;  // G, m/s
+    double w = 0, rnr = 0, aoa = 0, cl = 0, cd = 0;
+    bool extended = false;
+};
+
+class inflow_residual {
+public:
+    inflow_residual(const section_lookup& section, const station_input& station,
+                    const environment& env, bool tip_loss)
+        : section_(section), station_(station), tip_loss_(tip_loss), rho_(env.density()),
+          mu_(env.viscosity()), v_(env.velocity()),
+          vt_((env.rpm() / 60) * 2 * pi * station.radius),
+          sigma_(station.blades * station.chord / (2 * pi * station.radius)),
+          re_(rho_ * std::sqrt(v_ * v_ + vt_ * vt_) * station.chord / mu_) {}
+
+    inflow_state at(double phi) {
+        inflow_state st;
+        st.phi = phi;
+        const double s = std::sin(phi), c = std::cos(phi);
+        const double f = tip_loss_ ? analysis::loss_factor(station_, phi) : 1;
+        st.aoa = station_.angle - phi * 360 / (2 * pi);
+        if (!settle_reynolds(st, s, c, f)) return st;
+        st.closed = true;
+        const double cn = st.cl * c - st.cd * s, ct = st.cl * s + st.cd * c;
+        st.residual = f * vt_ * s * s - f * v_ * s * c - 0.25 * sigma_ * (vt_ * cn + v_ * ct);
+        return st;
+    }
+
+    // The station result of a root.
+    sta_res result(const inflow_state& st) const {
+        const double q = 0.5 * rho_ * st.w * st.w * station_.chord;
+        const double s = std::sin(st.phi), c = std::cos(st.phi);
+        const double bq = station_.blades * q;
+        sta_res r(bq * (st.cl * c - st.cd * s), station_.radius * bq * (st.cl * s + st.cd * c),
+                  st.rnr, st.aoa, st.cl, station_error::none);
+        r.extended(st.extended);
+        return r;
+    }
+
+private:
+    // The Reynolds number that W gives back at this phi, with cl, cd and W
+    // there. First by iteration from the last settled value (it contracts
+    // strongly where the loss factor is not tiny); if it does not settle, by
+    // the root finder between two of its passes that overshot in opposite
+    // directions. False on a failed lookup (code set) or where W <= 0.
+    bool settle_reynolds(inflow_state& st, double s, double c, double f) {
+        double re = re_;
+        const auto& tables = section_.pol.tables();
+        if (!section_.extend && !tables.empty())  // a start inside the tables
+            re = std::fmin(std::fmax(re, tables.begin()->first), std::prev(tables.end())->first);
+        double up = -1, down = -1;  // Reynolds numbers whose W gives more, less
+        for (int pass = 0; pass < 30; ++pass) {
+            const double next = reynolds_from(st, re, s, c, f);
+            if (!(next > 0)) return false;
+            if (std::fabs(next - re) <= 1e-13 * next) {
+                re_ = re;
+                return true;
+            }
+            (next > re ? up : down) = re;
+            re = next;
+        }
+        if (up < 0 || down < 0) return false;
+        auto excess = [&](double x) {
+            const double next = reynolds_from(st, x, s, c, f);
+            if (!(next > 0)) throw st;
+            return next - x;
+        };
+        try {
+            std::uintmax_t passes = 200;
+            const double lo = std::fmin(up, down), hi = std::fmax(up, down);
+            const std::pair<double, double> r = boost::math::tools::toms748_solve(
+                excess, lo, hi, excess(lo), excess(hi), boost::math::tools::eps_tolerance<double>(),
+                passes);
+            re = 0.5 * (r.first + r.second);
+        } catch (const inflow_state&) {
+            return false;
+        }
+        if (!(reynolds_from(st, re, s, c, f) > 0)) return false;
+        re_ = re;
+        return true;
+    }
+
+    // The Reynolds number of W from the coefficients at re (which st then
+    // holds); 0 where the lookup fails or W <= 0.
+    double reynolds_from(inflow_state& st, double re, double s, double c, double f) const {
+        st.rnr = re;
+        st.code = section_.cl_cd(re, st.aoa, st.cl, st.cd, st.extended);
+        if (st.code != 0) return 0;
+        st.w = 4 * f * vt_ * s / (4 * f * s * c + sigma_ * (st.cl * s + st.cd * c));
+        if (!(st.w > 0) || !std::isfinite(st.w)) return 0;
+        return rho_ * st.w * station_.chord / mu_;
+    }
+
+    const section_lookup& section_;
+    const station_input& station_;
+    bool tip_loss_;
+    double rho_, mu_, v_, vt_, sigma_;
+    double re_;
+};
+
+// A station that has no state: thrust and torque 0, the Reynolds number and
+// angle of attack of the state that tells why.
+sta_res unsolved(const inflow_state& st, int code) {
+    return sta_res(0, 0, st.rnr, st.aoa, 0, code);
+}
+
+// Solves G between two closed states of opposite sign. A state inside that
+// cannot be had (the polar fails, or W <= 0) ends the station with it.
+sta_res solve_bracket(inflow_residual& g, const inflow_state& x, const inflow_state& y) {
+    const inflow_state& lo = x.phi < y.phi ? x : y;
+    const inflow_state& hi = x.phi < y.phi ? y : x;
+    auto residual = [&g](double phi) {
+        const inflow_state st = g.at(phi);
+        if (st.code != 0 || !st.closed) throw st;
+        return st.residual;
+    };
+    try {
+        std::uintmax_t passes = 200;
+        const std::pair<double, double> r = boost::math::tools::toms748_solve(
+            residual, lo.phi, hi.phi, lo.residual, hi.residual,
+            boost::math::tools::eps_tolerance<double>(), passes);
+        const inflow_state root = g.at(0.5 * (r.first + r.second));
+        if (root.code != 0 || !root.closed) throw root;
+        return g.result(root);
+    } catch (const inflow_state& st) {
+        return unsolved(st, st.code != 0 ? st.code : no_state);
+    }
+}
+
+bool usable(const inflow_state& st) { return st.code == 0 && st.closed; }
+bool negative(const inflow_state& st) { return st.residual < 0; }
+
+// The usable state next to the edge of the usable inflow angles between a
+// usable state and an unusable one (bisection to about 1e-10 rad).
+inflow_state edge_state(inflow_residual& g, const inflow_state& good, const inflow_state& bad) {
+    inflow_state in = good;
+    double out = bad.phi;
+    for (int i = 0; i < 30; ++i) {
+        const inflow_state mid = g.at(0.5 * (in.phi + out));
+        if (usable(mid))
+            in = mid;
+        else
+            out = mid.phi;
+    }
+    return in;
+}
+
+sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
+                               const environment& env, const analysis_options& options) {
+    const section_lookup section{pol, options.extend_polar, station.cd_max, {}};
+    inflow_residual g(section, station, env, options.tip_loss);
+    struct range {
+        double from, to;
+    };
+    const range ranges[] = {{phi_min, pi / 2}, {-phi_min, -pi / 4}, {pi / 2, pi - phi_min}};
+    // Where the polar has no coefficients (or W <= 0) the residual is
+    // unknown: a root is looked for up to the edges of such gaps. Without a
+    // root the station fails with the polar's failure next to the usable
+    // states of the first range, on the side the residual points to (G grows
+    // with phi through a root); else with the first failure; else no_state.
+    inflow_state below_first, above_last, first_failure, last_usable;
+    bool have_below = false, have_above = false, failed = false, any_usable = false;
+    double first_residual = 0;
+    for (int k = 0; k < 3; ++k) {
+        const range& rg = ranges[k];
+        const int steps = static_cast<int>(std::ceil(std::fabs(rg.to - rg.from) / phi_step));
+        inflow_state prev, gap_end, gap_failure;
+        bool have_prev = false, in_gap = false, gap_failed = false;
+        for (int i = 0; i <= steps; ++i) {
+            const inflow_state cur = g.at(rg.from + (rg.to - rg.from) * i / steps);
+            if (!usable(cur)) {
+                if (have_prev && !in_gap) {  // leaving the usable states
+                    const inflow_state edge = edge_state(g, prev, cur);
+                    if (negative(edge) != negative(prev)) return solve_bracket(g, prev, edge);
+                }
+                in_gap = true;
+                gap_end = cur;
+                if (cur.code != 0) {
+                    if (!failed) first_failure = cur;
+                    failed = gap_failed = true;
+                    gap_failure = cur;
+                    if (k == 0 && !any_usable) below_first = cur, have_below = true;
+                    if (k == 0 && any_usable && !have_above) above_last = cur, have_above = true;
+                }
+                continue;
+            }
+            if (cur.residual == 0) return g.result(cur);
+            if (in_gap) {  // entering the usable states again
+                const inflow_state edge = edge_state(g, cur, gap_end);
+                if (negative(edge) != negative(cur)) return solve_bracket(g, edge, cur);
+                // A root inside the gap: beyond the polar, or no state at all.
+                if (have_prev && gap_failed && negative(prev) != negative(cur))
+                    return unsolved(gap_failure, gap_failure.code);
+            } else if (have_prev && negative(prev) != negative(cur)) {
+                return solve_bracket(g, prev, cur);
+            }
+            if (k == 0) {
+                if (!any_usable) first_residual = cur.residual;
+                any_usable = true;
+                have_above = false;
+                last_usable = cur;
+            }
+            prev = cur;
+            have_prev = true;
+            in_gap = gap_failed = false;
+        }
+    }
+    if (any_usable) {
+        const bool root_below = first_residual > 0;
+        if (have_below && (root_below || !have_above))
+            return unsolved(below_first, below_first.code);
+        if (have_above) return unsolved(above_last, above_last.code);
+    }
+    if (failed) return unsolved(first_failure, first_failure.code);
+    return unsolved(last_usable, no_state);
+}
+
+// What every station of the propeller shares: blades, tip radius, hub radius
+// (the innermost station's) and the broadside drag of a blade of the
+// propeller's aspect ratio (tip radius over mean chord). Leaves the
+// propeller's cursor on its end.
+station_input blade_input(propeller& prop) {
+    station_input in;
+    in.blades = prop.blades();
+    in.tip_radius = prop.diameter() / 2;
+    double chords = 0;
+    int n = 0;
+    for (prop.rewind(); !prop.at_end(); prop.next_station(), ++n) {
+        if (n == 0) in.hub_radius = prop.station_radius();
+        chords += prop.station().chord();
+    }
+    const double mean_chord = n > 0 ? chords / n : 0;
+    in.cd_max = broadside_drag(mean_chord > 0 ? in.tip_radius / mean_chord
+                                              : std::numeric_limits<double>::infinity());
+    return in;
+}
+
+// At the tip radius, and at the hub radius, the loss factor is 0 at every
+// inflow angle: the momentum balance leaves the blade no load there and, as
+// the factor goes to 0, no relative flow (W -> 0). The floor keeps the factor
+// finite for stations next to these radii.
+bool without_load(const station_input& station, const analysis_options& options) {
+    return options.tip_loss && analysis::at_blade_end(station);
+}
+
+// The fixed-point iteration of one station, a pass at a time: the axial and
+// the swirl inflow factor start at 0.1 and 0.04, and each pass takes the mean
+// of a factor and what the momentum balance makes of the pass's loads.
+class fixed_point_station {
+public:
+    fixed_point_station(const polar& pol, const station_input& station, const environment& env,
+                        const analysis_options& options, double tolerance)
+        : section_{pol, options.extend_polar, station.cd_max, {}}, station_(station),
+          tip_loss_(options.tip_loss), tolerance_(tolerance), rho_(env.density()),
+          mu_(env.viscosity()), v_(env.velocity()), omega_((env.rpm() / 60) * 2 * pi) {}
+
+    // One pass; true once the station is done, with its result in result().
+    bool step() {
+        const double radius = station_.radius, chord = station_.chord;
+        const int blades = station_.blades;
+        const double a = a_, b = b_;
+        const double v0 = v_ * (1 + a);
+        const double v2 = omega_ * radius * (1 - b);
+        const double phi_deg = std::atan2(v0, v2) * 360 / (2 * pi);
+        const double aoa = station_.angle - phi_deg;
+        const double w = std::sqrt(v0 * v0 + v2 * v2);
+        const double rnr = rho_ * w * chord / mu_;
+        // The lookup's codes 1 and 2 are the station's codes.
+        double cl = cl_, cd = cd_;
+        const int k = section_.cl_cd(rnr, aoa, cl, cd, extended_);
+        cl_ = cl;
+        cd_ = cd;
+        if (k == station_error::reynolds_out_of_range || k == station_error::aoa_out_of_range)
+            return done(sta_res(thrust_, torque_, rnr, aoa, cl, k));
+        if (++pass_ > analysis::max_passes)
+            return done(
+                sta_res(thrust_, torque_, rnr, aoa, cl, station_error::too_many_iterations));
+
+        const double q = 0.5 * rho_ * w * w * chord;
+        const double phi = phi_deg * 2 * pi / 360;
+        const double thrust = blades * q * (cl * std::cos(phi) - cd * std::sin(phi));
+        const double torque = radius * blades * q * (cl * std::sin(phi) + cd * std::cos(phi));
+        thrust_ = thrust;
+        torque_ = torque;
+        // Both updates use the axial factor of this pass; the loss factor
+        // (1 without tip loss) divides both momentum terms.
+        const double f = tip_loss_ ? analysis::loss_factor(station_, phi) : 1;
+        b_ = 0.5 *
+             (b + torque / (4 * pi * rho_ * radius * radius * radius * v_ * (1 + a) * omega_ * f));
+        a_ = 0.5 * (a + thrust / (4 * pi * rho_ * radius * v_ * v_ * (1 + a) * f));
+        if (std::fabs(a_ - a) < tolerance_ && std::fabs(b_ - b) < tolerance_)
+            return done(solved(sta_res(thrust, torque, rnr, aoa, cl, station_error::none),
+                               extended_));
+        return false;
+    }
+
+    const sta_res& result() const { return result_; }
+
+private:
+    bool done(const sta_res& r) {
+        result_ = r;
+        return true;
+    }
+
+    section_lookup section_;
+    station_input station_;
+    bool tip_loss_;
+    double tolerance_, rho_, mu_, v_, omega_;
+    double a_ = 0.1, b_ = 0.04;
+    double thrust_ = 0, torque_ = 0, cl_ = 0, cd_ = 0;
+    bool extended_ = false;
+    int pass_ = 0;
+    sta_res result_;
+};
+
+// How many stations the fixed-point iteration runs side by side.
+constexpr int side_by_side = 2;
+
+}  // namespace
+
+sta_res analysis::solve_station(const polar& pol, double radius, double chord, double angle,
+                                int blades, const environment& env) {
+    station_input station;
+    station.radius = radius;
+    station.chord = chord;
+    station.angle = angle;
+    station.blades = blades;
+    return solve_station(pol, station, env, analysis_options());
+}
+
+sta_res analysis::solve_station(const polar& pol, const station_input& station,
+                                const environment& env, const analysis_options& options,
+                                double tolerance) {
+    if (without_load(station, options)) return sta_res(0, 0, 0, 0, 0, station_error::none);
+    if (options.solver == solver_kind::robust)
+        return solve_for_inflow_angle(pol, station, env, options);
+    fixed_point_station s(pol, station, env, options, tolerance);
+    while (!s.step()) {
+    }
+    return s.result();
+}
+
+std::vector<sta_res> analysis::solve_stations(const std::vector<station_task>& tasks,
+                                              const environment& env,
+                                              const analysis_options& options, double tolerance) {
+    std::vector<sta_res> results(tasks.size());
+    if (options.solver != solver_kind::fixed_point) {
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            results[i] = solve_station(*tasks[i].pol, tasks[i].station, env, options, tolerance);
+        return results;
+    }
+    // Each lane iterates one station; a lane whose station is done takes the
+    // next one that needs iterating.
+    std::optional<fixed_point_station> lane[side_by_side];
+    std::size_t of_lane[side_by_side] = {};
+    std::size_t next = 0;
+    auto fill = [&](int l) {
+        for (; next < tasks.size(); ++next) {
+            const station_task& t = tasks[next];
+            if (without_load(t.station, options)) {  // done at once
+                results[next] = solve_station(*t.pol, t.station, env, options, tolerance);
+                continue;
+            }
+            lane[l].emplace(*t.pol, t.station, env, options, tolerance);
+            of_lane[l] = next++;
+            return;
+        }
+        lane[l].reset();
+    };
+    int busy = 0;
+    for (int l = 0; l < side_by_side; ++l) {
+        fill(l);
+        busy += lane[l].has_value();
+    }
+    while (busy > 0) {
+        for (int l = 0; l < side_by_side; ++l) {
+            if (!lane[l] || !lane[l]->step()) continue;
+            results[of_lane[l]] = lane[l]->result();
+            fill(l);
+            busy -= !lane[l].has_value();
+        }
+    }
+    return results;
+}
+
+namespace {
+
+// Prandtl's factor for the exponent f: 2/pi acos(exp(-f)); 0 for f <= 0.
+double prandtl(double f) { return f > 0 ? 2 / pi * std::acos(std::exp(-f)) : 0; }
+
+}  // namespace
+
+bool analysis::at_blade_end(const station_input& station) {
+    return station.radius >= station.tip_radius ||
+           (station.hub_radius > 0 && station.radius <= station.hub_radius);
+}
+
+double analysis::loss_factor(const station_input& station, double phi) {
+    const double sin_phi = std::fabs(std::sin(phi));
+    const double half_blades = 0.5 * station.blades;
+    double f = prandtl(half_blades * (station.tip_radius - station.radius) /
+                       (station.radius * sin_phi));
+    if (station.hub_radius > 0)
+        f *= prandtl(half_blades * (station.radius - station.hub_radius) /
+                     (station.hub_radius * sin_phi));
+    return std::fmax(f, loss_floor);
+}
+
+// Stations that share a polar file look at it once. The polars are loaded
+// first, station by station; then the stations are solved together.
+int analysis::bet(propeller& prop, environment& env, station_results& sta) {
+    const file_snapshot snapshot;
+    sta.clear();
+    station_input station = blade_input(prop);
+    std::vector<station_task> tasks;
+    std::vector<bool> loaded;
+    for (prop.rewind(); !prop.at_end(); prop.next_station()) {
+        sta_data& s = prop.station();
+        polar& pol = s.foil.polar_data;
+        loaded.push_back(pol.load(s.foil.polar_filename()) == 0);
+        if (!loaded.back()) continue;
+        station.radius = prop.station_radius();
+        station.chord = s.chord();
+        station.angle = s.angle();
+        tasks.push_back({&pol, station});
+    }
+    const std::vector<sta_res> solved = solve_stations(tasks, env, options_);
+    std::size_t next = 0;
+    for (const bool ok : loaded) {
+        if (ok)
+            sta.add_sta_res(solved[next++]);
+        else
+            sta.add_sta_res(0, 0, 0, 0, 0, station_error::polar_not_loaded);
+    }
+    return 0;
+}
+
+std::vector<station_row> station_rows(propeller& prop, station_results& sta) {
+    std::vector<station_row> rows;
+    sta.rewind();
+    for (prop.rewind(); !prop.at_end() && !sta.at_end(); prop.next_station(), sta.next_station())
+        rows.push_back({prop.station_radius(), prop.station().chord(), prop.station().angle(),
+                        sta.station()});
+    while (!prop.at_end()) prop.next_station();
+    return rows;
+}
+
+int analysis::sum_up(propeller& prop, environment& env, station_results& sta, results& tot) {
+    double thrust = 0, torque = 0;
+    int errors = 0, extended = 0;
+    sta.rewind();
+    prop.rewind();
+    if (!sta.at_end() && !prop.at_end()) {
+        summed_station prev = current(prop, sta);
+        if (prev.error != station_error::none) ++errors;
+        if (prev.extended) ++extended;
+        for (;;) {
+            sta.next_station();
+            prop.next_station();
+            if (sta.at_end() || prop.at_end()) break;
+            const summed_station cur = current(prop, sta);
+            if (cur.error != station_error::none) ++errors;
+            if (cur.extended) ++extended;
+            add_interval(prev, cur, thrust, torque);
+            prev = cur;
+        }
+    }
+
+    const double rho = env.density();
+    const double v = env.velocity();
+    const double d = prop.diameter();
+    const double n = env.rpm() / 60;
+    const double omega = 2 * pi * env.rpm() / 60;
+    const double power = omega * torque;
+    const double adv_ratio = v / (n * d);
+    const double eff = thrust * v / power;
+    const double ct = thrust / (rho * n * n * d * d * d * d);
+    const double cp = power / (rho * n * n * n * d * d * d * d * d);
+    tot_res record(env.rpm(), v, thrust, torque, power, adv_ratio, eff, ct, cp, errors);
+    record.extended(extended);
+    tot.add_data(record);
+    return 0;
+}

@@ -1,0 +1,104 @@
+// Blade element momentum solver and the summation of station results to the
+// totals of an operating point.
+#ifndef TWIRLO_ANALYSIS_H
+#define TWIRLO_ANALYSIS_H
+
+#include <vector>
+
+#include "core/environment.h"
+#include "core/polar.h"
+#include "core/propeller.h"
+#include "core/results.h"
+
+// How the stations' inflow is found.
+enum class solver_kind {
+    fixed_point,  // the averaging iteration of the two inflow factors
+    robust        // the inflow angle as the one unknown, bracketed and solved
+};
+
+// Model options of an analysis; all off by default, each usable alone.
+struct analysis_options {
+    solver_kind solver = solver_kind::fixed_point;
+    bool tip_loss = false;      // Prandtl's tip and hub loss factor in the momentum terms
+    bool extend_polar = false;  // coefficients beyond the polar's angles and Reynolds numbers
+
+    bool operator==(const analysis_options& o) const {
+        return solver == o.solver && tip_loss == o.tip_loss && extend_polar == o.extend_polar;
+    }
+    bool operator!=(const analysis_options& o) const { return !(*this == o); }
+};
+
+// One station as the solver sees it, with what the options need of the whole
+// propeller.
+struct station_input {
+    double radius = 0;      // m
+    double chord = 0;       // m
+    double angle = 0;       // blade angle, degrees
+    int blades = 0;
+    double tip_radius = 0;  // half the diameter, m (tip loss)
+    double hub_radius = 0;  // the innermost station's radius, m (hub loss)
+    double cd_max = 2.01;   // drag coefficient broadside to the flow (extended polar)
+};
+
+// A station and the polar it is solved with.
+struct station_task {
+    const polar* pol = nullptr;
+    station_input station;
+};
+
+class analysis {
+public:
+    // A station has converged once both inflow factors change by less than this
+    // between two passes.
+    static constexpr double converged_a = 1e-6;
+    static constexpr double converged_b = 1e-6;
+    static constexpr int max_passes = 1000;
+
+    analysis() = default;
+
+    int bet(propeller& prop, environment& env, station_results& sta);
+
+    // Iterates one station with the polar as it is in memory (bet reloads the
+    // polar file first); the result holds what bet records for the station.
+    static sta_res solve_station(const polar& pol, double radius, double chord, double angle,
+                                 int blades, const environment& env);
+
+    // One station with the given options. `tolerance` is the fixed-point
+    // iteration's limit on the change of both inflow factors per pass (the
+    // robust solver always solves to full precision).
+    static sta_res solve_station(const polar& pol, const station_input& station,
+                                 const environment& env, const analysis_options& options,
+                                 double tolerance = converged_a);
+
+    // The stations of `tasks`, each solved as solve_station solves it, in
+    // their order. The fixed-point iteration runs on several stations side by
+    // side: their passes do not depend on each other, so the processor
+    // overlaps them.
+    static std::vector<sta_res> solve_stations(const std::vector<station_task>& tasks,
+                                               const environment& env,
+                                               const analysis_options& options,
+                                               double tolerance = converged_a);
+
+    // Prandtl's loss factor of the tip (and of the hub) at inflow angle phi
+    // (radians), never below loss_floor: the momentum terms divide by it.
+    static double loss_factor(const station_input& station, double phi);
+    static constexpr double loss_floor = 1e-3;
+    // A station at (or beyond) the tip radius or at (or inside) the hub
+    // radius: its loss factor is 0 at every inflow angle, and with tip loss
+    // it carries no load.
+    static bool at_blade_end(const station_input& station);
+
+    const analysis_options& options() const { return options_; }
+    void options(const analysis_options& o) { options_ = o; }
+
+    int sum_up(propeller& prop, environment& env, station_results& sta, results& tot);
+
+private:
+    analysis_options options_;
+};
+
+// The stations of the propeller, hub to tip, each with its result (as many
+// rows as both lists have); leaves the propeller's cursor on its end.
+std::vector<station_row> station_rows(propeller& prop, station_results& sta);
+
+#endif

@@ -1,0 +1,664 @@
+// The callbacks of the window: static callbacks that find the gui object
+// through the main window, and the member callbacks of every tab, which copy
+// widget values into the model, call its operations and refresh the tab.
+#include "gui/callbacks.h"
+
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/gui.h"
+#include "core/textio.h"
+
+// --- shared helpers ---
+
+namespace {
+
+// A count typed into a field or shown by a counter: truncated toward zero,
+// held inside the range of int (NaN counts as 0).
+int to_count(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// A count typed into a field: the number its text starts with, truncated
+// toward zero ("7.9" is 7, "-2.5" is -2). The text, not the field's value,
+// is what the user sees and typed.
+int count_of(const Fl_Value_Input* field) { return to_count(to_double(field->input.value())); }
+
+}  // namespace
+
+std::string gui::choose(const std::string& start_dir, const std::string& pattern,
+                        dialogs::chooser_type type, const std::string& title) {
+    if (!dlg.choose_file) return "";
+    return stored_file_name(dlg.choose_file(start_dir, pattern, type, title));
+}
+
+void gui::report(int result, failure what, const std::string& kind, const std::string& file,
+                 const std::string& inner) {
+    if (result != 0 && dlg.message) dlg.message(failure_text(what, kind, file, inner));
+}
+
+void gui::report_airfoil_load(int result, const std::string& file, const airfoil& foil) {
+    if (result == airfoil_load::no_coordinates)
+        report(result, failure::load_coordinates, "airfoil file", file, foil.selig_filename());
+    else if (result == airfoil_load::no_polar)
+        report(result, failure::load_polar, "airfoil file", file, foil.polar_filename());
+    else
+        report(result, failure::load, "airfoil file", file);
+}
+
+// --- propeller editor tab ---
+
+void gui::cb_set(Fl_Widget* w, void*) { owner(w)->button_pe_set_prop_values_cb(); }
+void gui::cb_save(Fl_Widget* w, void*) { owner(w)->button_pe_save_prop_cb(); }
+void gui::cb_load(Fl_Widget* w, void*) { owner(w)->button_pe_load_prop_cb(); }
+void gui::cb_counter_pe_station(Fl_Widget* w, void*) { owner(w)->counter_pe_station_cb(); }
+void gui::cb_del(Fl_Widget* w, void*) { owner(w)->button_pe_del_sta_cb(); }
+void gui::cb_select(Fl_Widget* w, void*) { owner(w)->button_pe_select_aff_cb(); }
+void gui::cb_add(Fl_Widget* w, void*) { owner(w)->button_pe_add_sta_cb(); }
+void gui::cb_set1(Fl_Widget* w, void*) { owner(w)->button_pe_set_sta_values_cb(); }
+void gui::cb_select1(Fl_Widget* w, void*) { owner(w)->button_pe_select_coords_cb(); }
+void gui::cb_select2(Fl_Widget* w, void*) { owner(w)->button_pe_select_polars_cb(); }
+void gui::cb_save1(Fl_Widget* w, void*) { owner(w)->button_pe_save_airfoil_cb(); }
+void gui::cb_load1(Fl_Widget* w, void*) { owner(w)->button_pe_load_airfoil_cb(); }
+void gui::cb_DXF(Fl_Widget* w, void*) { owner(w)->button_pe_export_dxf_cb(); }
+
+// Moves the cursor to the station the counter shows; false (cursor not moved)
+// when there is no such station, e.g. on a propeller without stations.
+bool gui::goto_counter_station() {
+    return prop.goto_station(static_cast<int>(counter_pe_station->value())) == 0;
+}
+
+void gui::button_pe_set_prop_values_cb() {
+    prop.name(input_pe_name->value());
+    prop.blades(count_of(value_pe_blades));
+    prop.diameter(value_pe_diameter->value());
+}
+
+void gui::button_pe_save_prop_cb() {
+    std::string name = choose("./propellers/", "propeller (*.prop)", dialogs::create,
+                              "save *.prop");
+    if (name.empty()) return;
+    report(prop.save(name), failure::save, "propeller file", name);
+}
+
+void gui::button_pe_load_prop_cb() {
+    std::string name = choose("./propellers/", "propeller (*.prop)", dialogs::single,
+                              "load *.prop");
+    int result = name.empty() ? 0 : prop.load(name);
+    pe_blade_viewer_upd();
+    pe_prop_values_upd();
+    pe_sta_values_upd();
+    pe_airfoil_upd();
+    report(result, failure::load, "propeller file", name);
+}
+
+void gui::counter_pe_station_cb() {
+    if (!goto_counter_station()) return;
+    sta_data& st = prop.station();
+    st.foil.load(st.af_filename());
+    pe_sta_values_upd();
+    pe_airfoil_upd();
+}
+
+void gui::button_pe_del_sta_cb() {
+    if (prop.stations() <= 1) return;
+    if (!goto_counter_station()) return;
+    prop.delete_station();
+    prop.rewind();
+    pe_sta_values_upd();
+    pe_airfoil_upd();
+    pe_blade_viewer_upd();
+}
+
+void gui::button_pe_select_aff_cb() {
+    if (!goto_counter_station()) return;
+    std::string name = choose("./airfoils/", "airfoil (*.af)", dialogs::single, "load *.af");
+    sta_data& st = prop.station();
+    if (!name.empty()) st.af_filename(name);
+    int result = st.foil.load(st.af_filename());
+    pe_sta_values_upd();
+    pe_airfoil_upd();
+    if (!name.empty()) report_airfoil_load(result, name, st.foil);
+}
+
+void gui::button_pe_add_sta_cb() {
+    bool had_station = has_station();
+    // The cursor may stand on the end position after an analysis: put it back
+    // on the shown station, which the refresh then shows again.
+    goto_counter_station();
+    prop.add_station(value_pe_radius->value(), value_pe_chord->value(), value_pe_angle->value(),
+                     value_pe_offset_x->value(), value_pe_offset_y->value(),
+                     input_pe_af_filename->value());
+    if (prop.at_end()) prop.rewind();
+    pe_sta_values_upd();
+    pe_blade_viewer_upd();
+    // The first station of an empty propeller is now shown: show its airfoil too.
+    if (!had_station) pe_airfoil_upd();
+}
+
+void gui::button_pe_set_sta_values_cb() {
+    if (!goto_counter_station()) return;
+    sta_data& st = prop.station();
+    st.chord(value_pe_chord->value());
+    st.angle(value_pe_angle->value());
+    st.offset.x = value_pe_offset_x->value();
+    st.offset.y = value_pe_offset_y->value();
+    st.af_filename(input_pe_af_filename->value());
+    st.foil.load(st.af_filename());
+    pe_sta_values_upd();
+    pe_airfoil_upd();
+    pe_blade_viewer_upd();
+}
+
+void gui::button_pe_select_coords_cb() {
+    if (!goto_counter_station()) return;
+    std::string name = choose("./airfoils/coordinates/", "selig coordinates (*.dat)",
+                              dialogs::single, "load *.dat");
+    if (!name.empty()) prop.station().foil.selig_filename(name);
+    pe_airfoil_upd();
+}
+
+void gui::button_pe_select_polars_cb() {
+    if (!goto_counter_station()) return;
+    std::string name = choose("./polars/", "polar (*.pol)", dialogs::single, "load *.pol");
+    if (!name.empty()) prop.station().foil.polar_filename(name);
+    pe_airfoil_upd();
+}
+
+void gui::button_pe_save_airfoil_cb() {
+    if (!goto_counter_station()) return;
+    airfoil& foil = prop.station().foil;
+    foil.name(input_pe_af_name->value());
+    foil.selig_filename(input_pe_selig_filename->value());
+    foil.polar_filename(input_pe_polar_filename->value());
+    std::string name = choose("./airfoils/", "airfoil (*.af)", dialogs::create, "save *.af");
+    if (name.empty()) return;
+    report(foil.save(name), failure::save, "airfoil file", name);
+}
+
+void gui::button_pe_load_airfoil_cb() {
+    if (!goto_counter_station()) return;
+    std::string name = choose("./airfoils/", "airfoil (*.af)", dialogs::single, "load *.af");
+    airfoil& foil = prop.station().foil;
+    int result = name.empty() ? 0 : foil.load(name);
+    pe_airfoil_upd();
+    report_airfoil_load(result, name, foil);
+}
+
+void gui::button_pe_export_dxf_cb() {
+    std::string name = choose("./userdata/", "DXF (*.dxf)", dialogs::create, "save *.dxf");
+    if (name.empty()) return;
+    if (prop.stations() < 2) {
+        report(1, failure::too_few_stations, "DXF file", name);
+        return;
+    }
+    report(prop.save_dxf(name), failure::save, "DXF file", name);
+}
+
+// --- environment editor tab ---
+
+void gui::cb_set2(Fl_Widget* w, void*) { owner(w)->button_ee_set_cb(); }
+void gui::cb_save2(Fl_Widget* w, void*) { owner(w)->button_ee_save_cb(); }
+void gui::cb_load2(Fl_Widget* w, void*) { owner(w)->button_ee_load_cb(); }
+
+void gui::button_ee_set_cb() {
+    env.velocity(value_ee_velocity->value());
+    env.rpm(value_ee_rpm->value());
+    env.density(value_ee_density->value());
+    env.viscosity(value_ee_viscosity->value());
+}
+
+void gui::button_ee_save_cb() {
+    std::string name = choose("./environments/", "environment (*.env)", dialogs::create,
+                              "save *.env");
+    if (name.empty()) return;
+    report(env.save(name), failure::save, "environment file", name);
+}
+
+void gui::button_ee_load_cb() {
+    std::string name = choose("./environments/", "environment (*.env)", dialogs::single,
+                              "load *.env");
+    int result = name.empty() ? 0 : env.load(name);
+    ee_env_values_upd();
+    report(result, failure::load, "environment file", name);
+}
+
+// --- analysis tab ---
+
+void gui::cb_analyse(Fl_Widget* w, void*) { owner(w)->button_an_analyse_cb(); }
+void gui::cb_stations(Fl_Widget* w, void*) { owner(w)->button_an_stations_cb(); }
+
+void gui::button_an_analyse_cb() {
+    sta_results.clear();
+    tot_results.clear();
+    solver.bet(prop, env, sta_results);
+    solver.sum_up(prop, env, sta_results, tot_results);
+    sta_rows = station_rows(prop, sta_results);
+    an_tot_res_upd();
+    an_sta_res_upd();
+    if (window_an_stations && window_an_stations->window->shown())
+        window_an_stations->show_rows(sta_rows);
+}
+
+void gui::button_an_stations_cb() {
+    if (sta_rows.empty()) {
+        if (dlg.message) dlg.message("There are no station results yet: press \"analyse\" first.");
+        return;
+    }
+    if (!window_an_stations) window_an_stations = std::make_unique<station_window>(dlg);
+    window_an_stations->show_rows(sta_rows);
+}
+
+void gui::cb_model(Fl_Widget* w, void*) { owner(w)->check_an_model_cb(); }
+
+void gui::check_an_model_cb() {
+    analysis_options o;
+    o.solver = check_an_robust->value() != 0 ? solver_kind::robust : solver_kind::fixed_point;
+    o.tip_loss = check_an_tip_loss->value() != 0;
+    o.extend_polar = check_an_extend_polar->value() != 0;
+    solver.options(o);
+    analysis_batch.options(o);
+}
+
+// --- batch analysis tab ---
+
+namespace {
+
+// What a batch running on its own thread last reported: written by the batch,
+// read by the window.
+struct batch_position {
+    std::atomic<int> job{1};
+    std::atomic<int> jobs{0};
+    std::atomic<int> step{0};
+    std::atomic<int> steps{0};
+};
+
+std::string position_text(const batch_position& p, const std::string& step_name) {
+    std::string text = "job " + std::to_string(p.job) + " of " + std::to_string(p.jobs);
+    const int steps = p.steps;
+    if (steps > 0)
+        text += " - " + step_name + " " + std::to_string(p.step) + " of " + std::to_string(steps);
+    return text;
+}
+
+// How often the window looks at a running batch.
+const double batch_look_seconds = 0.05;
+
+}  // namespace
+
+// Runs a batch on a thread of its own while the window keeps drawing: every
+// control but the batch's "cancel" is inactive meanwhile, and `line` shows
+// the job and step the batch reports. Closing the window cancels the batch;
+// the window goes once the batch has stopped. Otherwise, when the batch did
+// not complete, one message says what failed.
+void gui::run_batch(Fl_Box* line, Fl_Button* cancel, const std::string& step_name, int jobs,
+                    const std::function<int(const batch_progress&, const cancel_flag*)>& run,
+                    const batch_report& outcome) {
+    batch_position position;
+    position.jobs = jobs;
+    const batch_progress store = [&position](int job, int count, int step, int steps) {
+        position.job = job;
+        position.jobs = count;
+        position.step = step;
+        position.steps = steps;
+    };
+    batch_cancel_ = false;
+    close_asked_ = false;
+    batch_running_ = true;
+    tabs_main->deactivate();
+    cancel->activate();
+    cancel->show();
+
+    std::atomic<bool> finished{false};
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            run(store, &batch_cancel_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+    });
+    std::string shown;
+    do {
+        std::string text = position_text(position, step_name);
+        if (batch_cancel_) text += " - cancelling";
+        if (text != shown) {
+            shown = text;
+            line->copy_label(text.c_str());
+            line->redraw();
+            cancel->redraw();
+        }
+        if (batch_cancel_) cancel->deactivate();
+        if (!finished) Fl::wait(batch_look_seconds);
+    } while (!finished);
+    worker.join();
+
+    line->copy_label("");
+    line->redraw();
+    cancel->hide();
+    tabs_main->activate();
+    batch_running_ = false;
+    if (failure) std::rethrow_exception(failure);
+    if (close_asked_) {
+        window_main->hide();
+        return;
+    }
+    const std::string problems = outcome.problems_text();
+    if (!problems.empty() && dlg.message) dlg.message("The batch did not complete.\n\n" + problems);
+}
+
+void gui::cb_window_main(Fl_Widget* w, void*) { owner(w)->window_main_cb(); }
+
+// The close button or Escape: during a batch the batch is cancelled first and
+// the window goes when it has stopped; otherwise at once.
+void gui::window_main_cb() {
+    if (batch_running_) {
+        close_asked_ = true;
+        batch_cancel_ = true;
+        return;
+    }
+    window_main->hide();
+}
+
+void gui::cb_counter_ba_job(Fl_Widget* w, void*) { owner(w)->counter_ba_job_cb(); }
+void gui::cb_del1(Fl_Widget* w, void*) { owner(w)->button_ba_del_cb(); }
+void gui::cb_sel(Fl_Widget* w, void*) { owner(w)->button_ba_sel_prop_cb(); }
+void gui::cb_sel1(Fl_Widget* w, void*) { owner(w)->button_ba_sel_env_cb(); }
+void gui::cb_save3(Fl_Widget* w, void*) { owner(w)->button_ba_save_to_cb(); }
+void gui::cb_set3(Fl_Widget* w, void*) { owner(w)->button_ba_set_cb(); }
+void gui::cb_add1(Fl_Widget* w, void*) { owner(w)->button_ba_add_job_cb(); }
+void gui::cb_save4(Fl_Widget* w, void*) { owner(w)->button_ba_save_cb(); }
+void gui::cb_load3(Fl_Widget* w, void*) { owner(w)->button_ba_load_cb(); }
+void gui::cb_EXECUTE(Fl_Widget* w, void*) { owner(w)->button_ba_exec_cb(); }
+void gui::cb_plot(Fl_Widget* w, void*) { owner(w)->button_ba_plot_cb(); }
+void gui::cb_cancel(Fl_Widget* w, void*) { owner(w)->button_ba_cancel_cb(); }
+
+void gui::counter_ba_job_cb() {
+    analysis_batch.goto_job(to_count(counter_ba_job->value()));
+    ba_batch_job_upd();
+}
+
+void gui::button_ba_del_cb() {
+    if (analysis_batch.jobs() <= 1) return;
+    analysis_batch.goto_job(to_count(counter_ba_job->value()));
+    analysis_batch.delete_job();
+    analysis_batch.rewind();
+    ba_batch_job_upd();
+}
+
+void gui::button_ba_sel_prop_cb() {
+    std::string name = choose("./propellers/", "propeller (*.prop)", dialogs::single,
+                              "load *.prop");
+    if (!name.empty()) analysis_batch.prop_file(name);
+    ba_batch_job_upd();
+}
+
+void gui::button_ba_sel_env_cb() {
+    std::string name = choose("./environments/", "environment (*.env)", dialogs::single,
+                              "load *.env");
+    if (!name.empty()) analysis_batch.env_file(name);
+    ba_batch_job_upd();
+}
+
+void gui::button_ba_save_to_cb() {
+    std::string name = choose("./userdata/", "results (*.csv)", dialogs::create, "save *.csv");
+    if (!name.empty()) analysis_batch.save_to(name);
+    ba_batch_job_upd();
+}
+
+void gui::button_ba_set_cb() {
+    analysis_batch.prop_file(input_ba_prop_file->value());
+    analysis_batch.env_file(input_ba_env_file->value());
+    analysis_batch.save_to(input_ba_save_to->value());
+    analysis_batch.rpm_from(value_ba_rpm_from->value());
+    analysis_batch.rpm_steps(count_of(value_ba_rpm_steps));
+    analysis_batch.rpm_to(value_ba_rpm_to->value());
+    analysis_batch.velocity_from(value_ba_velocity_from->value());
+    analysis_batch.velocity_steps(count_of(value_ba_velocity_steps));
+    analysis_batch.velocity_to(value_ba_velocity_to->value());
+}
+
+void gui::button_ba_add_job_cb() {
+    analysis_batch.add_job(input_ba_prop_file->value(), input_ba_env_file->value(),
+                           input_ba_save_to->value(), value_ba_rpm_from->value(),
+                           count_of(value_ba_rpm_steps), value_ba_rpm_to->value(),
+                           value_ba_velocity_from->value(),
+                           count_of(value_ba_velocity_steps),
+                           value_ba_velocity_to->value());
+    analysis_batch.rewind();
+    ba_batch_job_upd();
+}
+
+void gui::button_ba_save_cb() {
+    std::string name = choose("./batch_analysis/", "batch-analysis (*.ba)", dialogs::create,
+                              "save *.ba");
+    if (name.empty()) return;
+    report(analysis_batch.save(name), failure::save, "batch-analysis file", name);
+}
+
+void gui::button_ba_load_cb() {
+    std::string name = choose("./batch_analysis/", "batch-analysis (*.ba)", dialogs::single,
+                              "load *.ba");
+    int result = name.empty() ? 0 : analysis_batch.load(name);
+    ba_batch_job_upd();
+    report(result, failure::load, "batch-analysis file", name);
+}
+
+void gui::button_ba_exec_cb() {
+    run_batch(box_ba_progress, button_ba_cancel, "point", analysis_batch.jobs(),
+              [this](const batch_progress& progress, const cancel_flag* cancel) {
+                  return analysis_batch.exec(progress, cancel);
+              },
+              analysis_batch.report());
+    analysis_batch.rewind();
+    ba_batch_job_upd();
+}
+
+void gui::button_ba_plot_cb() {
+    analysis_batch.goto_job(to_count(counter_ba_job->value()));
+    if (!window_ba_plot) window_ba_plot = std::make_unique<plot_window>(dlg);
+    window_ba_plot->show_file(analysis_batch.save_to());
+}
+void gui::button_ba_cancel_cb() { batch_cancel_ = true; }
+
+// --- polar calculation tab ---
+
+void gui::cb_counter_pc_job(Fl_Widget* w, void*) { owner(w)->counter_pc_job_cb(); }
+void gui::cb_del2(Fl_Widget* w, void*) { owner(w)->button_pc_del_cb(); }
+void gui::cb_select3(Fl_Widget* w, void*) { owner(w)->button_pc_sel_coords_cb(); }
+void gui::cb_save5(Fl_Widget* w, void*) { owner(w)->button_pc_save_to_cb(); }
+void gui::cb_set4(Fl_Widget* w, void*) { owner(w)->button_pc_set_cb(); }
+void gui::cb_add2(Fl_Widget* w, void*) { owner(w)->button_pc_add_job_cb(); }
+void gui::cb_save6(Fl_Widget* w, void*) { owner(w)->button_pc_save_cb(); }
+void gui::cb_load4(Fl_Widget* w, void*) { owner(w)->button_pc_load_cb(); }
+void gui::cb_EXECUTE1(Fl_Widget* w, void*) { owner(w)->button_pc_exec_cb(); }
+void gui::cb_cancel1(Fl_Widget* w, void*) { owner(w)->button_pc_cancel_cb(); }
+
+void gui::counter_pc_job_cb() {
+    polar_batch.goto_job(to_count(counter_pc_job->value()));
+    pc_batch_job_upd();
+}
+
+void gui::button_pc_del_cb() {
+    if (polar_batch.jobs() <= 1) return;
+    polar_batch.goto_job(to_count(counter_pc_job->value()));
+    polar_batch.delete_job();
+    polar_batch.rewind();
+    pc_batch_job_upd();
+}
+
+void gui::button_pc_sel_coords_cb() {
+    std::string name = choose("./airfoils/coordinates/", "coordinates (*.dat)", dialogs::single,
+                              "load *.dat");
+    if (!name.empty()) polar_batch.coordinates_file(name);
+    pc_batch_job_upd();
+}
+
+void gui::button_pc_save_to_cb() {
+    std::string name = choose("./polars/", "polardata (*.pol)", dialogs::create, "save *.pol");
+    if (!name.empty()) polar_batch.save_to(name);
+    pc_batch_job_upd();
+}
+
+void gui::button_pc_set_cb() {
+    polar_batch.coordinates_file(input_pc_coordinates_file->value());
+    polar_batch.save_to(input_pc_save_to->value());
+    polar_batch.panels(count_of(value_pc_panels));
+    polar_batch.le_te(value_pc_le_te->value());
+    polar_batch.ncrit(value_pc_ncrit->value());
+    polar_batch.iterations(count_of(value_pc_iterations));
+    polar_batch.rnr_from(value_pc_rnr_from->value());
+    polar_batch.rnr_steps(count_of(value_pc_rnr_steps));
+    polar_batch.rnr_to(value_pc_rnr_to->value());
+    polar_batch.aoa_from(value_pc_aoa_from->value());
+    polar_batch.aoa_to_pos(value_pc_aoa_to_pos->value());
+    polar_batch.aoa_to_neg(value_pc_aoa_to_neg->value());
+    polar_batch.aoa_inc(value_pc_aoa_inc->value());
+}
+
+void gui::button_pc_add_job_cb() {
+    polar_batch.add_job(input_pc_coordinates_file->value(), input_pc_save_to->value(),
+                        count_of(value_pc_panels), value_pc_le_te->value(),
+                        value_pc_ncrit->value(), count_of(value_pc_iterations),
+                        value_pc_rnr_from->value(), count_of(value_pc_rnr_steps),
+                        value_pc_rnr_to->value(), value_pc_aoa_from->value(),
+                        value_pc_aoa_to_pos->value(), value_pc_aoa_to_neg->value(),
+                        value_pc_aoa_inc->value());
+    polar_batch.rewind();
+    pc_batch_job_upd();
+}
+
+void gui::button_pc_save_cb() {
+    std::string name = choose("./batch_polar/", "batch-polar (*.bp)", dialogs::create,
+                              "save *.bp");
+    if (name.empty()) return;
+    report(polar_batch.save(name), failure::save, "batch-polar file", name);
+}
+
+void gui::button_pc_load_cb() {
+    std::string name = choose("./batch_polar/", "batch-polar (*.bp)", dialogs::single,
+                              "load *.bp");
+    int result = name.empty() ? 0 : polar_batch.load(name);
+    pc_batch_job_upd();
+    report(result, failure::load, "batch-polar file", name);
+}
+
+void gui::button_pc_exec_cb() {
+    run_batch(box_pc_progress, button_pc_cancel, "reynoldsnr", polar_batch.jobs(),
+              [this](const batch_progress& progress, const cancel_flag* cancel) {
+                  return polar_batch.exec(progress, cancel);
+              },
+              polar_batch.report());
+    polar_batch.rewind();
+    pc_batch_job_upd();
+}
+
+void gui::button_pc_cancel_cb() { batch_cancel_ = true; }
+
+// --- airfoil generation tab ---
+
+namespace {
+
+// The message for stations that got no contour, and why.
+std::string skipped_stations_text(const std::vector<int>& stations, const std::string& why_one,
+                                  const std::string& why_many) {
+    std::string list;
+    for (int nr : stations) list += (list.empty() ? "" : ", ") + std::to_string(nr);
+    if (stations.size() == 1)
+        return "No coordinates file was written for station " + list + ": " + why_one + ".";
+    return "No coordinates file was written for stations " + list + ": " + why_many + ".";
+}
+
+// The message for values whose contour has points that are no finite numbers.
+std::string not_finite_text(double camber, double position, double thickness) {
+    return "No contour was made for camber " + fmt_g(camber) + ", position " + fmt_g(position) +
+           " and thickness " + fmt_g(thickness) +
+           ": some of its points would not be finite numbers (at a position of 1 the camber line "
+           "has no height at the trailing edge).";
+}
+
+}  // namespace
+
+void gui::cb_set5(Fl_Widget* w, void*) { owner(w)->button_ag_set_cb(); }
+void gui::cb_save7(Fl_Widget* w, void*) { owner(w)->button_ag_save_cb(); }
+void gui::cb_generate(Fl_Widget* w, void*) { owner(w)->button_ag_gen_act_prop_cb(); }
+
+// Values whose contour would hold points that are not finite numbers are
+// refused: the preview stays as it was.
+void gui::button_ag_set_cb() {
+    airfoil foil;
+    const double camber = value_ag_camber->value();
+    const double position = value_ag_position->value();
+    const double thickness = value_ag_thickness->value();
+    if (foil.create_ctb(camber, position, thickness) != 0) {
+        ag_ctb_upd();
+        if (dlg.message) dlg.message(not_finite_text(camber, position, thickness));
+        return;
+    }
+    int result = foil.save_selig(ag_preview_file);
+    ag_ctb_upd();
+    report(result, failure::save, "coordinates file", ag_preview_file);
+}
+
+void gui::button_ag_save_cb() {
+    airfoil foil;
+    if (foil.load_selig(ag_preview_file) != 0) {
+        report(1, failure::load, "coordinates file", ag_preview_file);
+        return;
+    }
+    std::string name = choose("./userdata/", "coordinates (*.dat)", dialogs::create,
+                              "save *.dat");
+    if (name.empty()) return;
+    report(foil.save_selig(name), failure::save, "coordinates file", name);
+}
+
+// One contour per station with the same absolute thickness, written to
+// "./userdata/<propeller name> - <station number>.dat". A station whose chord
+// is 0 or less would get no finite heights and is skipped, as is one whose
+// contour has points that are not finite numbers (a position of 1); skipped
+// stations and files that could not be written are named in one message at
+// the end.
+void gui::button_ag_gen_act_prop_cb() {
+    airfoil foil;
+    std::vector<int> no_chord;
+    std::vector<int> not_finite;
+    std::string problems;
+    for (prop.rewind(); !prop.at_end(); prop.next_station()) {
+        const double chord = prop.station().chord();
+        const int nr = prop.nr_of_station();
+        if (!(chord > 0)) {
+            no_chord.push_back(nr);
+            continue;
+        }
+        if (foil.create_ctb(value_ag_camber->value(), value_ag_position->value(),
+                            value_ag_abs_thickness->value() / chord) != 0) {
+            not_finite.push_back(nr);
+            continue;
+        }
+        const std::string file =
+            "./userdata/" + prop.name() + " - " + std::to_string(nr) + ".dat";
+        if (foil.save_selig(file) != 0)
+            problems += failure_text(failure::save, "coordinates file", file) + "\n";
+    }
+    if (!no_chord.empty())
+        problems += skipped_stations_text(no_chord, "its chord is 0 or less",
+                                          "their chord is 0 or less") +
+                    "\n";
+    if (!not_finite.empty())
+        problems += skipped_stations_text(not_finite,
+                                          "its contour would have points that are not finite "
+                                          "numbers",
+                                          "their contours would have points that are not finite "
+                                          "numbers") +
+                    "\n";
+    if (!problems.empty() && dlg.message) dlg.message(problems.substr(0, problems.size() - 1));
+}

@@ -1,0 +1,165 @@
+// The refresh functions of the window: they copy model values into the
+// widgets of a tab and redraw it; they change nothing in the model but the
+// propeller's cursor where the propeller editor needs it.
+#include "gui/updates.h"
+
+#include <utility>
+
+#include "gui/gui.h"
+
+namespace {
+
+// Writes v into a value input and always rewrites its text, also when the
+// value did not change but the text was emptied.
+void show_value(Fl_Value_Input* w, double v) {
+    w->value(v);
+    char text[128];
+    w->format(text);
+    w->input.value(text);
+}
+
+void show_empty(Fl_Value_Input* w) {
+    w->value(0);
+    w->input.value("");
+}
+
+}  // namespace
+
+// --- propeller editor tab ---
+
+void gui::pe_prop_values_upd() {
+    input_pe_name->value(prop.name().c_str());
+    show_value(value_pe_blades, prop.blades());
+    show_value(value_pe_diameter, prop.diameter());
+    group_pe_prop_values->redraw();
+}
+
+void gui::pe_sta_values_upd() {
+    Fl_Value_Input* fields[] = {value_pe_radius, value_pe_chord, value_pe_angle,
+                                value_pe_offset_x, value_pe_offset_y};
+    output_pe_stations->value(prop.stations());
+    if (prop.at_end()) {
+        // No station to show (a propeller without stations).
+        counter_pe_station->value(0);
+        counter_pe_station->maximum(0);
+        counter_pe_station->deactivate();
+        for (Fl_Value_Input* f : fields) show_empty(f);
+        input_pe_af_filename->value("");
+    } else {
+        counter_pe_station->activate();
+        counter_pe_station->value(prop.nr_of_station());
+        counter_pe_station->maximum(prop.stations());
+        const sta_data& st = prop.station();
+        show_value(value_pe_radius, prop.station_radius());
+        show_value(value_pe_chord, st.chord());
+        show_value(value_pe_angle, st.angle());
+        show_value(value_pe_offset_x, st.offset.x);
+        show_value(value_pe_offset_y, st.offset.y);
+        input_pe_af_filename->value(st.af_filename().c_str());
+    }
+    group_pe_sta_values->redraw();
+}
+
+void gui::pe_airfoil_upd() {
+    if (prop.at_end()) {
+        input_pe_af_name->value("");
+        input_pe_selig_filename->value("");
+        input_pe_polar_filename->value("");
+        airfoil_box_pe->clear();
+    } else {
+        const airfoil& foil = prop.station().foil;
+        input_pe_af_name->value(foil.name().c_str());
+        input_pe_selig_filename->value(foil.selig_filename().c_str());
+        input_pe_polar_filename->value(foil.polar_filename().c_str());
+        airfoil_box_pe->load_selig(foil.selig_filename());
+    }
+    group_pe_airfoil->redraw();
+}
+
+void gui::pe_blade_viewer_upd() {
+    propeller_box_pe->set_prop(&prop);
+    propeller_box_pe->redraw();
+    goto_counter_station();
+}
+
+// --- environment editor tab ---
+
+void gui::ee_env_values_upd() {
+    show_value(value_ee_velocity, env.velocity());
+    show_value(value_ee_rpm, env.rpm());
+    show_value(value_ee_density, env.density());
+    show_value(value_ee_viscosity, env.viscosity());
+    group_ee_env_values->redraw();
+}
+
+// --- analysis tab ---
+
+void gui::an_tot_res_upd() {
+    tot_results.rewind();
+    if (tot_results.size() == 0) return;
+    const tot_res& t = tot_results.data();
+    output_an_thrust->value(t.thrust());
+    output_an_torque->value(t.torque());
+    output_an_power->value(t.power());
+    output_an_adv_ratio->value(t.adv_ratio());
+    output_an_eff->value(t.eff());
+    output_an_ct->value(t.ct());
+    output_an_cp->value(t.cp());
+    output_an_extended->value(t.extended());
+}
+
+void gui::an_sta_res_upd() {
+    const std::pair<Fl_Plot_Box*, station_quantity> charts[] = {
+        {chart_an_thrust, station_quantity::thrust}, {chart_an_torque, station_quantity::torque},
+        {chart_an_rnr, station_quantity::rnr},       {chart_an_aoa, station_quantity::aoa},
+        {chart_an_cl, station_quantity::cl},         {chart_an_error, station_quantity::error}};
+    for (const auto& [chart, q] : charts) chart->figure(station_figure(sta_rows, q));
+    group_an_sta_res->redraw();
+}
+
+// --- batch analysis tab ---
+
+void gui::ba_batch_job_upd() {
+    counter_ba_job->value(analysis_batch.nr_of_job());
+    counter_ba_job->maximum(analysis_batch.jobs());
+    output_ba_jobs->value(analysis_batch.jobs());
+    input_ba_prop_file->value(analysis_batch.prop_file().c_str());
+    input_ba_env_file->value(analysis_batch.env_file().c_str());
+    input_ba_save_to->value(analysis_batch.save_to().c_str());
+    show_value(value_ba_rpm_from, analysis_batch.rpm_from());
+    show_value(value_ba_rpm_steps, analysis_batch.rpm_steps());
+    show_value(value_ba_rpm_to, analysis_batch.rpm_to());
+    show_value(value_ba_velocity_from, analysis_batch.velocity_from());
+    show_value(value_ba_velocity_steps, analysis_batch.velocity_steps());
+    show_value(value_ba_velocity_to, analysis_batch.velocity_to());
+    group_ba_jobs->redraw();
+}
+
+// --- polar calculation tab ---
+
+void gui::pc_batch_job_upd() {
+    counter_pc_job->value(polar_batch.nr_of_job());
+    counter_pc_job->maximum(polar_batch.jobs());
+    output_pc_jobs->value(polar_batch.jobs());
+    input_pc_coordinates_file->value(polar_batch.coordinates_file().c_str());
+    input_pc_save_to->value(polar_batch.save_to().c_str());
+    show_value(value_pc_panels, polar_batch.panels());
+    show_value(value_pc_le_te, polar_batch.le_te());
+    show_value(value_pc_ncrit, polar_batch.ncrit());
+    show_value(value_pc_iterations, polar_batch.iterations());
+    show_value(value_pc_rnr_from, polar_batch.rnr_from());
+    show_value(value_pc_rnr_steps, polar_batch.rnr_steps());
+    show_value(value_pc_rnr_to, polar_batch.rnr_to());
+    show_value(value_pc_aoa_from, polar_batch.aoa_from());
+    show_value(value_pc_aoa_to_pos, polar_batch.aoa_to_pos());
+    show_value(value_pc_aoa_to_neg, polar_batch.aoa_to_neg());
+    show_value(value_pc_aoa_inc, polar_batch.aoa_inc());
+    group_pc_jobs->redraw();
+}
+
+// --- airfoil generation tab ---
+
+void gui::ag_ctb_upd() {
+    airfoil_box_ag->load_selig(ag_preview_file);
+    group_ag_ctb->redraw();
+}

@@ -1,8 +1,0 @@
-// Program entry: the gui object builds the main window and runs it until it
-// is closed.
-#include "gui.h"
-
-int main(int argc, char** argv) {
-    gui window(argc, argv);
-    return 0;
-}

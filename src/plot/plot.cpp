@@ -1,0 +1,622 @@
+// Plots of analysis results: figures built from the records, their layout in
+// pixels, and their drawing by PLplot (axes, ticks, labels, legend and the
+// PNG, SVG, PDF and memory output all come from PLplot's drivers).
+#include "plot/plot.h"
+
+#include <plplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "core/savefile.h"
+#include "core/textio.h"
+
+// --- figures ---------------------------------------------------------------
+
+namespace {
+
+struct quantity_def {
+    plot_quantity q;
+    const char* name;  // offered by the window
+    const char* title;
+    const char* x_label;
+    const char* y_label;
+    double (tot_res::*x)() const;
+    double (tot_res::*y)() const;
+};
+
+const quantity_def quantity_defs[] = {
+    {plot_quantity::ct, "Ct over J", "thrust coefficient", "advance ratio J [-]", "Ct [-]",
+     &tot_res::adv_ratio, &tot_res::ct},
+    {plot_quantity::cp, "Cp over J", "power coefficient", "advance ratio J [-]", "Cp [-]",
+     &tot_res::adv_ratio, &tot_res::cp},
+    {plot_quantity::efficiency, "efficiency over J", "efficiency", "advance ratio J [-]",
+     "efficiency [-]", &tot_res::adv_ratio, &tot_res::eff},
+    {plot_quantity::thrust, "thrust over velocity", "thrust", "velocity [m/s]", "thrust [N]",
+     &tot_res::velocity, &tot_res::thrust},
+    {plot_quantity::power, "power over velocity", "power", "velocity [m/s]", "power [W]",
+     &tot_res::velocity, &tot_res::power},
+};
+
+bool finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+
+// Appends a point to the curve's last segment, or starts one after a gap.
+void add_point(plot_curve& c, bool& gap, const plot_point& p) {
+    if (gap || c.segments.empty()) c.segments.emplace_back();
+    c.segments.back().push_back(p);
+    gap = false;
+}
+
+}  // namespace
+
+const char* quantity_name(plot_quantity q) {
+    for (const quantity_def& d : quantity_defs)
+        if (d.q == q) return d.name;
+    return "all";
+}
+
+plot_figure results_figure(const std::vector<tot_res>& rows, plot_quantity q) {
+    // The rpm values in order of first appearance, each with its rows.
+    std::vector<double> rpms;
+    std::vector<std::vector<const tot_res*>> groups;
+    for (const tot_res& r : rows) {
+        if (!std::isfinite(r.rpm())) continue;
+        auto it = std::find(rpms.begin(), rpms.end(), r.rpm());
+        if (it == rpms.end()) {
+            rpms.push_back(r.rpm());
+            groups.emplace_back();
+            it = rpms.end() - 1;
+        }
+        groups[it - rpms.begin()].push_back(&r);
+    }
+    plot_figure f;
+    for (const quantity_def& d : quantity_defs) {
+        if (q != plot_quantity::overview && q != d.q) continue;
+        plot_panel p;
+        p.title = d.title;
+        p.x_label = d.x_label;
+        p.y_label = d.y_label;
+        if (d.q == plot_quantity::efficiency) {
+            p.limit_y = true;
+            p.y_limit = {0, 1};
+        }
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            plot_curve c;
+            c.name = fmt_g(rpms[g]) + " rpm";
+            c.colour = static_cast<int>(g);
+            bool gap = true;
+            for (const tot_res* r : groups[g]) {
+                const double x = (r->*d.x)(), y = (r->*d.y)();
+                if (finite(x, y))
+                    add_point(c, gap, {x, y, r->errors() > 0});
+                else
+                    gap = true;
+            }
+            p.curves.push_back(c);
+        }
+        f.panels.push_back(p);
+    }
+    return f;
+}
+
+plot_figure station_figure(const std::vector<station_row>& rows, station_quantity q) {
+    struct station_def {
+        const char* title;
+        double (sta_res::*value)() const;
+    };
+    static const station_def defs[] = {
+        {"thrust [N/m]", &sta_res::thrust}, {"torque [N*m/m]", &sta_res::torque},
+        {"reynoldsnr", &sta_res::rnr},       {"angle of attack [deg]", &sta_res::aoa},
+        {"cl", &sta_res::cl},                {"error", nullptr},
+    };
+    const station_def& d = defs[static_cast<int>(q)];
+    plot_panel p;
+    p.title = d.title;
+    p.x_label = "radius [m]";
+    plot_curve c;
+    c.name = d.title;
+    bool gap = true;
+    for (const station_row& r : rows) {
+        if (q == station_quantity::error) {
+            add_point(c, gap, {r.radius, static_cast<double>(r.res.error()), r.res.error() != 0});
+        } else if (r.res.error() != 0) {
+            p.failed_x.push_back(r.radius);
+            gap = true;
+        } else {
+            const double v = (r.res.*d.value)();
+            if (finite(r.radius, v))
+                add_point(c, gap, {r.radius, v, false});
+            else
+                gap = true;
+        }
+    }
+    p.x_numbers = q == station_quantity::error;
+    if (q == station_quantity::error) {
+        p.spikes = true;
+        p.fixed_y = true;
+        p.y_fixed = {0, 4.5};
+        p.y_tick = 4;
+    }
+    p.curves.push_back(c);
+    plot_figure f;
+    f.style = plot_style::strip;
+    f.panels.push_back(p);
+    return f;
+}
+
+// --- layout and mapping ----------------------------------------------------
+
+double tick_step(double lo, double hi, int max_ticks) {
+    const double span = hi - lo;
+    double step = std::pow(10.0, std::floor(std::log10(span / std::max(max_ticks, 1))));
+    for (;;) {
+        for (double m : {1.0, 2.0, 5.0}) {
+            const double s = step * m;
+            const double ticks = std::floor(hi / s + 1e-9) - std::ceil(lo / s - 1e-9) + 1;
+            if (ticks <= max_ticks) return s;
+        }
+        step *= 10;
+    }
+}
+
+plot_range axis_range(const std::vector<double>& values, double margin) {
+    bool any = false;
+    double lo = 0, hi = 0;
+    for (double v : values) {
+        if (!std::isfinite(v)) continue;
+        lo = any ? std::min(lo, v) : v;
+        hi = any ? std::max(hi, v) : v;
+        any = true;
+    }
+    if (!any) return {0, 1};
+    if (hi - lo <= std::fabs(hi) * 1e-12) {
+        const double half = lo == 0 ? 1 : std::fabs(lo) * 0.1;
+        return {lo - half, hi + half};
+    }
+    const double pad = (hi - lo) * margin;
+    return {lo - pad, hi + pad};
+}
+
+namespace {
+
+// Height of a line of text in pixels.
+int char_height(const plot_figure& f, int width, int height) {
+    if (f.style == plot_style::strip) return 10;
+    const int h = static_cast<int>(std::lround(std::min(width, height * 3 / 2) / 68.0));
+    return std::clamp(h, 11, 15);
+}
+
+// A rectangle in pixels.
+struct cell {
+    int x, y, w, h;
+};
+
+bool has_legend(const plot_figure& f) { return f.style == plot_style::page; }
+
+// The cells of the panels and of the legend: up to one panel beside the
+// legend, more in rows of three with the legend in the first free cell.
+std::vector<cell> cells(const plot_figure& f, int width, int height, cell& legend) {
+    std::vector<cell> out;
+    const int n = static_cast<int>(f.panels.size());
+    if (!has_legend(f)) {
+        for (int i = 0; i < n; ++i) out.push_back({0, height * i / n, width, height / n});
+        legend = {0, 0, 0, 0};
+        return out;
+    }
+    if (n <= 1) {
+        const int lw = std::max(width / 5, 16 * char_height(f, width, height));
+        out.push_back({0, 0, width - lw, height});
+        legend = {width - lw, 0, lw, height};
+        return out;
+    }
+    const int cols = 3;
+    const int rows = (n + 1 + cols - 1) / cols;
+    for (int i = 0; i <= n; ++i) {
+        const int c = i % cols, r = i / cols;
+        const cell k{width * c / cols, height * r / rows, width * (c + 1) / cols - width * c / cols,
+                     height * (r + 1) / rows - height * r / rows};
+        if (i < n)
+            out.push_back(k);
+        else
+            legend = k;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<plot_frame> layout(const plot_figure& f, int width, int height) {
+    const int ch = char_height(f, width, height);
+    const bool strip = f.style == plot_style::strip;
+    cell legend{};
+    const std::vector<cell> cs = cells(f, width, height, legend);
+    std::vector<plot_frame> frames;
+    for (std::size_t i = 0; i < f.panels.size(); ++i) {
+        const plot_panel& p = f.panels[i];
+        const cell& k = cs[i];
+        plot_frame fr;
+        fr.left = k.x + (strip ? ch * 13 / 2 : ch * 7);
+        fr.right = k.x + k.w - (strip ? ch * 3 / 2 : ch * 2);
+        fr.top = k.y + (strip ? ch * 2 : ch * 3);
+        fr.bottom = k.y + k.h - (strip ? (p.x_numbers ? ch * 9 / 5 : ch / 2) : ch * 4);
+        std::vector<double> xs(p.failed_x), ys;
+        for (const plot_curve& c : p.curves)
+            for (const auto& seg : c.segments)
+                for (const plot_point& pt : seg) {
+                    xs.push_back(pt.x);
+                    ys.push_back(pt.y);
+                }
+        if (p.spikes) ys.push_back(0);
+        if (p.limit_y) {
+            std::vector<double> inside;
+            for (double y : ys)
+                if (y >= p.y_limit.lo && y <= p.y_limit.hi) inside.push_back(y);
+            if (!inside.empty()) ys.swap(inside);
+        }
+        fr.x = axis_range(xs, 0.02);
+        fr.y = p.fixed_y ? p.y_fixed : axis_range(ys, 0.06);
+        const int pw = std::max(fr.right - fr.left, 1), ph = std::max(fr.bottom - fr.top, 1);
+        fr.x_step = tick_step(fr.x.lo, fr.x.hi, std::max(2, pw * 2 / (ch * 7)));
+        const int y_ticks = std::max(2, ph / (ch * (strip ? 2 : 3)) + 1);
+        fr.y_step = p.y_tick > 0 ? p.y_tick : tick_step(fr.y.lo, fr.y.hi, y_ticks);
+        frames.push_back(fr);
+    }
+    return frames;
+}
+
+// --- drawing ---------------------------------------------------------------
+
+namespace {
+
+// Colour map 0 of every drawing: background, ink, grid, failures, curves.
+enum colour_index { c_background = 0, c_ink = 1, c_grid = 2, c_failed = 3, c_curves = 4 };
+// Curve colours, none of them near the red of failures.
+const unsigned curve_palette[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0x9467bd, 0x8c564b, 0xe377c2,
+                                  0x7f7f7f, 0xbcbd22, 0x17becf, 0x0b3d91, 0xb8860b, 0x006400,
+                                  0xff00ff, 0x00ced1, 0x556b2f, 0x8b4513, 0x4682b4, 0xdaa520};
+constexpr int palette_size = sizeof curve_palette / sizeof curve_palette[0];
+
+const char* const failed_symbol = "×";
+const char* const lone_point_symbol = "•";
+
+int red(unsigned c) { return static_cast<int>((c >> 16) & 0xff); }
+int green(unsigned c) { return static_cast<int>((c >> 8) & 0xff); }
+int blue(unsigned c) { return static_cast<int>(c & 0xff); }
+
+void set_colours(unsigned background) {
+    plscmap0n(c_curves + palette_size);
+    auto set = [](int i, unsigned c) { plscol0(i, red(c), green(c), blue(c)); };
+    set(c_background, background);
+    set(c_ink, 0x000000);
+    set(c_grid, 0xd8d8d8);
+    set(c_failed, failed_colour);
+    for (int i = 0; i < palette_size; ++i) set(c_curves + i, curve_palette[i]);
+}
+
+// Tick labels as "%g" writes them; a tick within rounding of 0 reads 0.
+struct tick_steps {
+    double x, y;
+};
+
+void tick_label(PLINT axis, PLFLT value, char* label, PLINT length, PLPointer data) {
+    const tick_steps* s = static_cast<const tick_steps*>(data);
+    const double step = axis == PL_X_AXIS ? s->x : s->y;
+    if (std::fabs(value) < step * 1e-6) value = 0;
+    std::snprintf(label, static_cast<std::size_t>(length), "%s", fmt_g(value).c_str());
+}
+
+// PLplot reports problems it can go on from on standard error; a plot is
+// drawn or not, and the caller says so.
+void quiet(const char*) {}
+
+void draw_panel(const plot_panel& p, const plot_frame& fr, int width, int height,
+                plot_style style) {
+    const bool strip = style == plot_style::strip;
+    plvpor(fr.left / double(width), fr.right / double(width), 1 - fr.bottom / double(height),
+           1 - fr.top / double(height));
+    plwind(fr.x.lo, fr.x.hi, fr.y.lo, fr.y.hi);
+    tick_steps steps{fr.x_step, fr.y_step};
+    plslabelfunc(tick_label, &steps);
+    plwidth(1);
+    if (!strip) {
+        plcol0(c_grid);
+        plbox("g", fr.x_step, 0, "g", fr.y_step, 0);
+    }
+    plcol0(c_ink);
+    plbox(p.x_numbers ? "bcnsto" : "bcsto", fr.x_step, 0, "bcnstvo", fr.y_step, 0);
+    plslabelfunc(nullptr, nullptr);
+    if (strip) {
+        plschr(0, 1.15);
+        plmtex("t", 0.8, 0.0, 0.0, p.title.c_str());
+        plmtex("t", 0.8, 1.0, 1.0, p.x_label.c_str());
+        plschr(0, 1.0);
+    } else {
+        plmtex("t", 1.2, 0.5, 0.5, p.title.c_str());
+        plmtex("b", 3.0, 0.5, 0.5, p.x_label.c_str());
+        plmtex("l", 5.6, 0.5, 0.5, p.y_label.c_str());
+    }
+
+    for (const plot_curve& c : p.curves) {
+        const int colour = c_curves + c.colour % palette_size;
+        for (const auto& seg : c.segments) {
+            std::vector<PLFLT> xs, ys;
+            for (const plot_point& pt : seg) {
+                xs.push_back(pt.x);
+                ys.push_back(pt.y);
+            }
+            const PLINT n = static_cast<PLINT>(xs.size());
+            if (p.spikes) {
+                plwidth(strip ? 3 : 4);
+                plcol0(c_failed);
+                for (PLINT i = 0; i < n; ++i)
+                    if (ys[i] != 0) pljoin(xs[i], 0, xs[i], ys[i]);
+                continue;
+            }
+            plcol0(colour);
+            plwidth(strip ? 1.5 : 2);
+            if (n >= 2)
+                plline(n, xs.data(), ys.data());
+            else
+                plstring(n, xs.data(), ys.data(), lone_point_symbol);
+        }
+        if (p.spikes) continue;
+        std::vector<PLFLT> fx, fy;
+        for (const auto& seg : c.segments)
+            for (const plot_point& pt : seg)
+                if (pt.failed) {
+                    fx.push_back(pt.x);
+                    fy.push_back(pt.y);
+                }
+        if (!fx.empty()) {
+            plcol0(c_failed);
+            plstring(static_cast<PLINT>(fx.size()), fx.data(), fy.data(), failed_symbol);
+        }
+    }
+    if (!p.failed_x.empty()) {
+        std::vector<PLFLT> fy(p.failed_x.size(), fr.y.lo);
+        plcol0(c_failed);
+        plstring(static_cast<PLINT>(fy.size()), p.failed_x.data(), fy.data(), failed_symbol);
+    }
+    plwidth(1);
+}
+
+bool any_failed(const plot_figure& f) {
+    for (const plot_panel& p : f.panels)
+        for (const plot_curve& c : p.curves)
+            for (const auto& seg : c.segments)
+                for (const plot_point& pt : seg)
+                    if (pt.failed) return true;
+    return false;
+}
+
+// One legend for the figure: the curves of its first panel (all panels
+// share them), and the mark of failed points if there is one.
+void draw_legend(const plot_figure& f, const cell& k, int width, int height, int ch) {
+    if (f.panels.empty() || k.w <= 0) return;
+    std::vector<std::string> texts;
+    std::vector<PLINT> opts, colours, styles, symbol_colours, symbol_numbers;
+    std::vector<PLFLT> widths, symbol_scales;
+    std::vector<const char*> symbols;
+    for (const plot_curve& c : f.panels.front().curves) {
+        texts.push_back(c.name);
+        opts.push_back(PL_LEGEND_LINE);
+        colours.push_back(c_curves + c.colour % palette_size);
+        symbol_colours.push_back(c_ink);
+        symbols.push_back("");
+    }
+    if (any_failed(f)) {
+        texts.push_back("failed stations");
+        opts.push_back(PL_LEGEND_SYMBOL);
+        colours.push_back(c_failed);
+        symbol_colours.push_back(c_failed);
+        symbols.push_back(failed_symbol);
+    }
+    if (texts.empty()) return;
+    const std::size_t n = texts.size();
+    // As many rows as fit the cell (an entry takes twice the text's height),
+    // then further columns.
+    const std::size_t fit = std::max<std::size_t>(1, std::size_t(k.h * 0.85 / (1.6 * ch)));
+    const std::size_t columns = (n + fit - 1) / fit;
+    const std::size_t rows = (n + columns - 1) / columns;
+    styles.assign(n, 1);
+    widths.assign(n, 2);
+    symbol_scales.assign(n, 1);
+    symbol_numbers.assign(n, 1);
+    std::vector<const char*> text_ptrs;
+    for (const std::string& t : texts) text_ptrs.push_back(t.c_str());
+    std::vector<PLINT> text_colours(n, c_ink);
+    plvpor(k.x / double(width), (k.x + k.w) / double(width), 1 - (k.y + k.h) / double(height),
+           1 - k.y / double(height));
+    plwind(0, 1, 0, 1);
+    PLFLT lw = 0, lh = 0;
+    pllegend(&lw, &lh, PL_LEGEND_NONE, PL_POSITION_LEFT | PL_POSITION_TOP | PL_POSITION_INSIDE,
+             0.06, 0.1, 0.12 / double(columns), c_background, c_ink, 1,
+             static_cast<PLINT>(rows), static_cast<PLINT>(columns), static_cast<PLINT>(n),
+             opts.data(), 1.0, 1.0, 2.0, 0.0, text_colours.data(), text_ptrs.data(), nullptr,
+             nullptr, nullptr, nullptr, colours.data(), styles.data(), widths.data(),
+             symbol_colours.data(), symbol_scales.data(), symbol_numbers.data(), symbols.data());
+}
+
+// Whether PLplot has a driver of this name.
+bool has_device(const char* name) {
+    const char* menu_list[128];
+    const char* name_list[128];
+    const char** menus = menu_list;
+    const char** names = name_list;
+    int n = 128;
+    plgDevs(&menus, &names, &n);
+    for (int i = 0; i < n; ++i)
+        if (std::string(names[i]) == name) return true;
+    return false;
+}
+
+// Draws the figure with the PLplot device `device`, into `file` (PLplot
+// closes it) or the RGBA buffer `memory`.
+void draw_figure(const plot_figure& f, const char* device, std::FILE* file,
+                 unsigned char* memory, int width, int height, unsigned background) {
+    plsabort(quiet);
+    PLINT stream = 0;
+    plmkstrm(&stream);
+    plsdev(device);
+    if (file != nullptr) plsfile(file);
+    if (memory != nullptr) plsmema(width, height, memory);
+    plspage(72, 72, width, height, 0, 0);
+    set_colours(background);
+    plinit();
+    pladv(0);
+    const int ch = char_height(f, width, height);
+    // PLplot sizes text in millimetres; the page has 72 pixels to the inch.
+    plschr(ch * 25.4 / 72 * 0.8, 1.0);
+    plsmaj(ch * 25.4 / 72 * 0.4, 1.0);
+    plsmin(ch * 25.4 / 72 * 0.2, 1.0);
+    cell legend{};
+    const std::vector<cell> cs = cells(f, width, height, legend);
+    const std::vector<plot_frame> frames = layout(f, width, height);
+    for (std::size_t i = 0; i < f.panels.size(); ++i)
+        draw_panel(f.panels[i], frames[i], width, height, f.style);
+    if (has_legend(f)) draw_legend(f, legend, width, height, ch);
+    plend1();
+}
+
+// PLplot's SVG driver writes every character of a text as a character
+// reference ("&#x43;" for "C"); the file reads more plainly, and is searched
+// more easily, with them as UTF-8. References to markup characters stay.
+std::string plain_text_svg(const std::string& svg) {
+    std::string out;
+    out.reserve(svg.size());
+    std::size_t i = 0;
+    while (i < svg.size()) {
+        const std::size_t ref = svg.find("&#x", i);
+        if (ref == std::string::npos) break;
+        out.append(svg, i, ref - i);
+        const std::size_t end = svg.find(';', ref);
+        char* stop = nullptr;
+        const std::string digits =
+            end == std::string::npos ? std::string() : svg.substr(ref + 3, end - ref - 3);
+        const unsigned long c = std::strtoul(digits.c_str(), &stop, 16);
+        const bool plain = !digits.empty() && digits.size() <= 6 && *stop == '\0' &&
+                           c >= 0x20 && c <= 0x10ffff && !(c >= 0xd800 && c <= 0xdfff) &&
+                           std::string("<>&\"'").find(static_cast<char>(c)) == std::string::npos;
+        if (!plain) {
+            out.append(svg, ref, 3);
+            i = ref + 3;
+            continue;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xe0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
+        i = end + 1;
+    }
+    out.append(svg, i, std::string::npos);
+    return out;
+}
+
+// Writes the whole content to the file, atomically; false when it cannot be
+// written (the old file then stays as it was).
+bool write_whole(const std::string& file, const std::string& content) {
+    return save_text(file, content) == save_status::saved;
+}
+
+const char* device_for(plot_format fmt) {
+    switch (fmt) {
+    case plot_format::png: return "pngcairo";
+    case plot_format::svg: return "svg";
+    case plot_format::pdf: return "pdfcairo";
+    case plot_format::unknown: break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+unsigned curve_colour(int i) {
+    return curve_palette[((i % palette_size) + palette_size) % palette_size];
+}
+
+plot_format format_of(const std::string& file) {
+    std::string ext = std::filesystem::path(file).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".png") return plot_format::png;
+    if (ext == ".svg") return plot_format::svg;
+    if (ext == ".pdf") return plot_format::pdf;
+    return plot_format::unknown;
+}
+
+int save_plot(const plot_figure& f, const std::string& file, std::string& error) {
+    const char* device = device_for(format_of(file));
+    if (device == nullptr) {
+        error = "\"" + file + "\": the plot file's name must end in .png, .svg or .pdf.";
+        return plot_unknown_format;
+    }
+    if (!has_device(device)) {
+        error = std::string("PLplot has no \"") + device +
+                "\" driver (package plplot-driver-cairo).";
+        return plot_no_driver;
+    }
+    // Drawn into a scratch file first (PLplot writes as it goes), then
+    // written whole to its place.
+    std::string scratch =
+        (std::filesystem::temp_directory_path() / "twirlo-plot-XXXXXX").string();
+    const int fd = mkstemp(scratch.data());
+    std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (out == nullptr) {
+        if (fd >= 0) close(fd);
+        error = "Could not write the plot file \"" + file + "\".";
+        return plot_cannot_write;
+    }
+    draw_figure(f, device, out, nullptr, plot_file_width, plot_file_height, 0xffffff);
+    std::string content;
+    const bool drawn = load_text(scratch, content) && !content.empty();
+    std::error_code ec;
+    std::filesystem::remove(scratch, ec);
+    if (drawn && device == std::string("svg")) content = plain_text_svg(content);
+    if (!drawn || !write_whole(file, content)) {
+        error = "Could not write the plot file \"" + file + "\".";
+        return plot_cannot_write;
+    }
+    return plot_done;
+}
+
+int plot_results_file(const std::string& csv, const std::string& out, std::string& error) {
+    results list;
+    const int read = list.load_csv(csv);
+    if (read == results_no_file) {
+        error = "Could not read the results file \"" + csv + "\".";
+        return plot_no_file;
+    }
+    if (read == results_not_csv) {
+        error = "\"" + csv + "\" is no results file: its first line is not the results header.";
+        return plot_not_results;
+    }
+    return save_plot(results_figure(list.records(), plot_quantity::overview), out, error);
+}
+
+int render_plot(const plot_figure& f, int width, int height, unsigned background,
+                std::vector<unsigned char>& rgba) {
+    if (width <= 0 || height <= 0) return plot_bad_size;
+    if (!has_device("memcairo")) return plot_no_driver;
+    rgba.assign(static_cast<std::size_t>(width) * height * 4, 255);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = static_cast<unsigned char>(red(background));
+        rgba[i + 1] = static_cast<unsigned char>(green(background));
+        rgba[i + 2] = static_cast<unsigned char>(blue(background));
+    }
+    draw_figure(f, "memcairo", nullptr, rgba.data(), width, height, background);
+    return plot_done;
+}
