@@ -51,17 +51,48 @@ void add_interval(const summed_station& p, const summed_station& c, double& thru
 
 // The coefficients of a station's section: the polar's table, or with the
 // extended polar also beyond it (then `extended` tells which).
+// With a stall-delay model the coefficients are corrected for the rotation.
 struct section_lookup {
     const polar& pol;
     bool extend;
     double cd_max;
+    stall_delay_model stall_delay = stall_delay_model::none;
+    rotating_section rotation;
+    std::optional<zero_lift> zero;
 
     // Where the table lookups of this station ended: the next starts there.
     mutable polar::lookup_hint hint;
 
+    section_lookup(const polar& p, const station_input& station, const environment& env,
+                   const analysis_options& options)
+        : pol(p), extend(options.extend_polar), cd_max(station.cd_max),
+          stall_delay(options.stall_delay) {
+        if (stall_delay == stall_delay_model::none) return;
+        const double omega_r = (env.rpm() / 60) * 2 * pi * station.tip_radius;
+        const double v = env.velocity();
+        rotation.chord_over_radius = station.chord / station.radius;
+        rotation.tip_over_radius = station.tip_radius / station.radius;
+        rotation.lambda = omega_r / std::sqrt(v * v + omega_r * omega_r);
+        zero.emplace(pol);
+    }
+
     int cl_cd(double re, double aoa, double& cl, double& cd, bool& extended) const {
-        if (extend) return extended_cl_cd(pol, re, aoa, cd_max, cl, cd, extended);
-        return pol.get_cl_cd(re, aoa, cl, cd, hint);
+        const int code = extend ? extended_cl_cd(pol, re, aoa, cd_max, cl, cd, extended)
+                                : pol.get_cl_cd(re, aoa, cl, cd, hint);
+        if (code == 0 && stall_delay != stall_delay_model::none) rotate(re, aoa, cl, cd);
+        return code;
+    }
+
+private:
+    void rotate(double re, double aoa, double& cl, double& cd) const {
+        if (!(station_ok())) return;
+        double aoa0 = 0, cd0 = 0;
+        zero->at(re, aoa0, cd0);
+        stall_delay_correct(stall_delay, rotation, aoa, aoa0, cd0, cl, cd);
+    }
+    bool station_ok() const {
+        return std::isfinite(rotation.chord_over_radius) && std::isfinite(rotation.lambda) &&
+               rotation.chord_over_radius > 0;
     }
 };
 
@@ -272,7 +303,7 @@ inflow_state edge_state(inflow_residual& g, const inflow_state& good, const infl
 
 sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
                                const environment& env, const analysis_options& options) {
-    const section_lookup section{pol, options.extend_polar, station.cd_max, {}};
+    const section_lookup section(pol, station, env, options);
     inflow_residual g(section, station, env, options.tip_loss);
     struct range {
         double from, to;
@@ -375,7 +406,7 @@ class fixed_point_station {
 public:
     fixed_point_station(const polar& pol, const station_input& station, const environment& env,
                         const analysis_options& options, double tolerance)
-        : section_{pol, options.extend_polar, station.cd_max, {}}, station_(station),
+        : section_(pol, station, env, options), station_(station),
           tip_loss_(options.tip_loss), tolerance_(tolerance), rho_(env.density()),
           mu_(env.viscosity()), v_(env.velocity()), omega_((env.rpm() / 60) * 2 * pi) {}
 
@@ -456,6 +487,13 @@ sta_res analysis::solve_station(const polar& pol, double radius, double chord, d
 sta_res analysis::solve_station(const polar& pol, const station_input& station,
                                 const environment& env, const analysis_options& options,
                                 double tolerance) {
+    if (options.pitch_offset != 0) {
+        station_input turned = station;
+        turned.angle += options.pitch_offset;
+        analysis_options rest = options;
+        rest.pitch_offset = 0;
+        return solve_station(pol, turned, env, rest, tolerance);
+    }
     if (without_load(station, options)) return sta_res(0, 0, 0, 0, 0, station_error::none);
     if (options.solver == solver_kind::robust)
         return solve_for_inflow_angle(pol, station, env, options);
@@ -468,6 +506,13 @@ sta_res analysis::solve_station(const polar& pol, const station_input& station,
 std::vector<sta_res> analysis::solve_stations(const std::vector<station_task>& tasks,
                                               const environment& env,
                                               const analysis_options& options, double tolerance) {
+    if (options.pitch_offset != 0) {
+        std::vector<station_task> turned(tasks);
+        for (station_task& t : turned) t.station.angle += options.pitch_offset;
+        analysis_options rest = options;
+        rest.pitch_offset = 0;
+        return solve_stations(turned, env, rest, tolerance);
+    }
     std::vector<sta_res> results(tasks.size());
     if (options.solver != solver_kind::fixed_point) {
         for (std::size_t i = 0; i < tasks.size(); ++i)

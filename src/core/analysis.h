@@ -9,6 +9,7 @@
 #include "core/polar.h"
 #include "core/propeller.h"
 #include "core/results.h"
+#include "core/stall_delay.h"
 
 // How the stations' inflow is found.
 enum class solver_kind {
@@ -21,9 +22,16 @@ struct analysis_options {
     solver_kind solver = solver_kind::fixed_point;
     bool tip_loss = false;      // Prandtl's tip and hub loss factor in the momentum terms
     bool extend_polar = false;  // coefficients beyond the polar's angles and Reynolds numbers
+    // Rotational stall delay of the sections' lift (and drag), core/stall_delay.h.
+    stall_delay_model stall_delay = stall_delay_model::none;
+    // Degrees added to every station's blade angle (the propeller's blade-angle
+    // reference: e.g. a twist measured on a section's flat lower side, see
+    // flat_side_offset in core/section.h).
+    double pitch_offset = 0;
 
     bool operator==(const analysis_options& o) const {
-        return solver == o.solver && tip_loss == o.tip_loss && extend_polar == o.extend_polar;
+        return solver == o.solver && tip_loss == o.tip_loss && extend_polar == o.extend_polar &&
+               stall_delay == o.stall_delay && pitch_offset == o.pitch_offset;
     }
     bool operator!=(const analysis_options& o) const { return !(*this == o); }
 };
