@@ -5,7 +5,8 @@
 //       executes the batch polar FILE.bp (XFOIL on PATH), in the working
 //       directory.
 //   twirlo_validate points FILE.prop [--env FILE.env] [--solver robust]
-//                   [--tip-loss] [--extend-polar]
+//                   [--tip-loss] [--extend-polar] [--stall-delay snel|du-selig]
+//                   [--pitch-offset DEG]
 //       reads operating points "rpm velocity", one a line, from standard
 //       input and writes one line per point:
 //       rpm velocity J CT CP eta errors extended
@@ -31,7 +32,8 @@ namespace {
 int usage() {
     std::cerr << "usage: twirlo_validate polar FILE.bp\n"
                  "       twirlo_validate points FILE.prop [--env FILE.env] [--solver robust]"
-                 " [--tip-loss] [--extend-polar] [--stations] < points\n";
+                 " [--tip-loss] [--extend-polar] [--stall-delay snel|du-selig] [--pitch-offset DEG]"
+                 " [--stations] < points\n";
     return 2;
 }
 
@@ -72,6 +74,16 @@ int run_points(int argc, char** argv) {
             options.tip_loss = true;
         } else if (arg == "--extend-polar") {
             options.extend_polar = true;
+        } else if (arg == "--stall-delay" && i + 1 < argc) {
+            const std::string model = argv[++i];
+            if (model == "snel")
+                options.stall_delay = stall_delay_model::snel;
+            else if (model == "du-selig")
+                options.stall_delay = stall_delay_model::du_selig;
+            else
+                return usage();
+        } else if (arg == "--pitch-offset" && i + 1 < argc) {
+            options.pitch_offset = std::stod(argv[++i]);
         } else if (arg == "--stations") {
             stations = true;
         } else {
