@@ -467,6 +467,30 @@ int batch_polar::clear() {
 // The XFOIL runs of all jobs go to one pool; each job's polar is written as
 // soon as it is complete, in job order, so that of two jobs naming the same
 // file the later one's polar stays.
+namespace {
+
+// The Reynolds numbers of a job at which XFOIL converged at fewer than half
+// the angles asked for, one line each.
+lines few_angles(const job_polar& job, const polar& made) {
+    lines found;
+    const int asked = requested_angles(job);
+    if (asked <= 0) return found;
+    for (int k = 0; k < job.rnr_steps; ++k) {
+        const double re = grid_value(job.rnr_from, job.rnr_to, job.rnr_steps, k);
+        const auto table = made.tables().find(re);
+        const int got = table == made.tables().end()
+                            ? 0
+                            : static_cast<int>(table->second.entries().size());
+        if (2 * got >= asked) continue;
+        found.push_back("Reynolds number " + fmt_g(re) + ": XFOIL converged at " +
+                        (got == 0 ? std::string("no angle") : std::to_string(got)) + " of " +
+                        std::to_string(asked) + " angles of attack");
+    }
+    return found;
+}
+
+}  // namespace
+
 int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel) {
     report_ = batch_report();
     const int count = jobs();
@@ -492,6 +516,8 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
             entry.state = job_state::done;
             entry.file_result = polars[n].save(jobs_[n].save_to) == 0 ? file_state::written
                                                                       : file_state::failed;
+            for (const std::string& few : few_angles(jobs_[n], polars[n]))
+                entry.problems.push_back(few);
             break;
         case polar_state::failed:
             entry.state = job_state::failed;

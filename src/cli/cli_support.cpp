@@ -118,6 +118,14 @@ std::vector<option_spec> with_analysis_options(std::vector<option_spec> specs) {
     specs.push_back({"extend-polar", nullptr,
                      "continue polars beyond their angles of attack and\n"
                      "Reynolds numbers (extended stations count as solved)"});
+    specs.push_back({"stall-delay", "MODEL",
+                     "snel or du-selig: rotational stall delay, more lift\n"
+                     "(du-selig: also less drag) on the inboard sections in\n"
+                     "stall"});
+    specs.push_back({"pitch-offset", "DEG",
+                     "add DEG degrees to every blade angle (e.g. the\n"
+                     "section's flat-side offset when the twist was measured\n"
+                     "on its flat lower side)"});
     return specs;
 }
 
@@ -133,6 +141,22 @@ std::string read_analysis_options(const command_line& cl, analysis_options& opti
     }
     options.tip_loss = cl.has("tip-loss");
     options.extend_polar = cl.has("extend-polar");
+    if (cl.has("stall-delay")) {
+        const std::string& model = cl.value("stall-delay");
+        if (model == "snel")
+            options.stall_delay = stall_delay_model::snel;
+        else if (model == "du-selig")
+            options.stall_delay = stall_delay_model::du_selig;
+        else
+            return "invalid stall-delay model " + in_quotes(model) + ": snel or du-selig";
+    }
+    if (cl.has("pitch-offset")) {
+        double deg = 0;
+        if (!read_number(cl.value("pitch-offset"), deg) || std::fabs(deg) > 90)
+            return "invalid pitch offset " + in_quotes(cl.value("pitch-offset")) +
+                   ": degrees from -90 to 90";
+        options.pitch_offset = deg;
+    }
     return "";
 }
 

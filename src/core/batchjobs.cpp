@@ -1,8 +1,28 @@
 #include "core/batchjobs.h"
 
+#include <cmath>
+
 double grid_value(double from, double to, int steps, int k) {
     if (steps < 2) return from;
     return from + (k * (to - from)) / (steps - 1);
+}
+
+namespace {
+
+// Angles of a sweep from `from` to `to` by `inc` (> 0), both ends included
+// (with room for rounding).
+int sweep_angles(double from, double to, double inc) {
+    if (!(to >= from - 1e-9 * inc)) return 0;
+    const double n = std::floor((to - from) / inc + 1e-9) + 1;
+    return n < 1e6 ? static_cast<int>(n) : 1000000;
+}
+
+}  // namespace
+
+int requested_angles(const job_polar& job) {
+    if (!(job.aoa_inc > 0)) return 0;
+    return sweep_angles(job.aoa_from, job.aoa_to_pos, job.aoa_inc) +
+           sweep_angles(-job.aoa_from + job.aoa_inc, job.aoa_to_neg, job.aoa_inc);
 }
 
 job_analysis::job_analysis(const std::string& prop_file_, const std::string& env_file_,

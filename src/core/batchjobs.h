@@ -48,4 +48,10 @@ struct job_polar {
               double aoa_inc);
 };
 
+// The angles of attack a polar job asks XFOIL for at each Reynolds number:
+// the upward sweep from aoa_from to aoa_to_pos and the downward sweep from
+// one increment below aoa_from to -aoa_to_neg (0 for an increment that is not
+// positive).
+int requested_angles(const job_polar& job);
+
 #endif

@@ -1,6 +1,7 @@
 // twirlo-cli analyse: one operating point
 #include "cli/commands.h"
 
+#include <cmath>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/analysis.h"
+#include "core/checks.h"
 #include "core/environment.h"
 #include "core/propeller.h"
 #include "core/results.h"
@@ -18,7 +20,15 @@ namespace cli {
 
 namespace {
 
-void print_totals(std::ostream& out, const tot_res& r, bool extended) {
+// "1, 2, 5"
+std::string station_list(const std::vector<int>& stations) {
+    std::string s;
+    for (const int n : stations) s += (s.empty() ? "" : ", ") + std::to_string(n);
+    return s;
+}
+
+void print_totals(std::ostream& out, const tot_res& r, bool extended, double mach,
+                  const station_checks& checks) {
     std::vector<std::pair<const char*, std::string>> lines = {
         {"thrust [N]:", fmt_g(r.thrust())},
         {"torque [N*m]:", fmt_g(r.torque())},
@@ -27,8 +37,13 @@ void print_totals(std::ostream& out, const tot_res& r, bool extended) {
         {"efficiency:", fmt_g(r.eff())},
         {"Ct:", fmt_g(r.ct())},
         {"Cp:", fmt_g(r.cp())},
+        {"tip Mach number:", fmt_g(std::round(mach * 1000) / 1000)},
         {"failed stations:", std::to_string(r.errors())}};
     if (extended) lines.emplace_back("extended stations:", std::to_string(r.extended()));
+    if (!checks.reynolds_outside.empty())
+        lines.emplace_back("Re outside polar:", station_list(checks.reynolds_outside));
+    if (!checks.aoa_outside.empty())
+        lines.emplace_back("aoa outside polar:", station_list(checks.aoa_outside));
     for (const auto& line : lines)
         out << std::left << std::setw(20) << line.first << line.second << '\n';
 }
@@ -82,6 +97,51 @@ int report_unread_polars(const context& c, propeller& prop, station_results& sta
     return status;
 }
 
+// One line on the error stream about the failed stations: how many, why, and
+// the options that would solve them.
+void report_failed_stations(const context& c, const station_checks& checks, int stations,
+                            const analysis_options& options, const environment& env) {
+    const int total = checks.failed_total();
+    if (total == 0) return;
+    const struct {
+        int code;
+        const char* reason;
+    } reasons[] = {
+        {station_error::reynolds_out_of_range, "Reynolds number outside the polar"},
+        {station_error::aoa_out_of_range, "angle of attack outside the polar"},
+        {station_error::too_many_iterations, "not converged"},
+        {station_error::polar_not_loaded, "polar file not read"},
+    };
+    std::string text = std::to_string(total) + " of " + std::to_string(stations) +
+                       (stations == 1 ? " station" : " stations") + " failed:";
+    bool first = true;
+    for (const auto& r : reasons) {
+        const int n = checks.failed[static_cast<std::size_t>(r.code)];
+        if (n == 0) continue;
+        text += std::string(first ? " " : ", ") + std::to_string(n) + " " + r.reason;
+        first = false;
+    }
+    std::vector<std::string> fixes;
+    const bool outside = checks.failed[station_error::reynolds_out_of_range] +
+                             checks.failed[station_error::aoa_out_of_range] >
+                         0;
+    if (outside && !options.extend_polar) fixes.push_back("--extend-polar");
+    // At standstill the fixed-point iteration cannot run at all.
+    if ((checks.failed[station_error::too_many_iterations] > 0 || env.velocity() == 0) &&
+        options.solver != solver_kind::robust)
+        fixes.push_back("--solver robust");
+    if (!fixes.empty()) {
+        text += "; " + fixes[0];
+        for (std::size_t i = 1; i < fixes.size(); ++i) text += " and " + fixes[i];
+        text += " would solve them";
+    } else if (checks.failed[station_error::polar_not_loaded] > 0) {
+        text += "; the polar files named above must be readable";
+    } else if (outside) {
+        text += "; polars over a wider range of Reynolds numbers and angles would solve them";
+    }
+    c.err << program << ": " << text << '\n';
+}
+
 int run_analyse(const context& c, const command_line& cl) {
     double rpm = 0, velocity = 0;
     if (cl.has("rpm") && !read_number(cl.value("rpm"), rpm))
@@ -112,16 +172,23 @@ int run_analyse(const context& c, const command_line& cl) {
     solver.sum_up(prop, env, sta, tot);
     tot.rewind();
 
+    const double mach = tip_mach(env, prop.diameter());
+    const station_checks checks = check_stations(prop, sta);
     const bool csv = cl.has("csv");
     if (csv)
         c.out << results_csv_header() << '\n' << results_csv_row(tot.data()) << '\n';
     else
-        print_totals(c.out, tot.data(), options.extend_polar);
+        print_totals(c.out, tot.data(), options.extend_polar, mach, checks);
     if (cl.has("stations")) {
         c.out << '\n';
         print_stations(c.out, prop, sta, csv);
     }
-    return report_unread_polars(c, prop, sta);
+    const int status = report_unread_polars(c, prop, sta);
+    report_failed_stations(c, checks, sta.size(), options, env);
+    if (mach > tip_mach_limit)
+        c.err << program << ": warning: tip Mach number " << fmt_g(std::round(mach * 1000) / 1000) << " above "
+              << fmt_g(tip_mach_limit) << ": the polars of incompressible flow do not hold there\n";
+    return status;
 }
 
 }  // namespace
@@ -133,7 +200,11 @@ command_def analyse_command() {
             "analyse one operating point",
             "Analyse the propeller of the propeller file PROP at the operating point of the\n"
             "environment file ENV and print thrust, torque, power, advance ratio,\n"
-            "efficiency, thrust and power coefficient and the number of failed stations.\n",
+            "efficiency, thrust and power coefficient, the tip Mach number and the number\n"
+            "of failed stations, and the stations whose Reynolds number or angle of attack\n"
+            "lies outside their polar's table (also those the extended polar answered).\n"
+            "When stations failed, one line on standard error says how many, why, and\n"
+            "which options would solve them; a tip Mach number above 0.7 is warned of.\n",
             with_analysis_options(
                 {{"rpm", "N", "rotational speed [rpm] instead of ENV's"},
                  {"velocity", "V", "flight velocity [m/s] instead of ENV's"},
