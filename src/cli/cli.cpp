@@ -27,6 +27,7 @@ const std::vector<command_def>& commands() {
         polars_command(),
         dxf_command(),
         ctb_command(),
+        naca_command(),
         plot_command(),
     };
     return list;

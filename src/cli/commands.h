@@ -12,6 +12,7 @@ command_def batch_command();
 command_def polars_command();
 command_def dxf_command();
 command_def ctb_command();
+command_def naca_command();
 command_def plot_command();
 
 }  // namespace cli

@@ -26,6 +26,7 @@
 #include "core/polar.h"
 #include "core/propeller.h"
 #include "core/results.h"
+#include "core/section.h"
 #include "test_support.h"
 #include "core/textio.h"
 
@@ -183,7 +184,10 @@ TEST_F(Cli, AnalyseGivesTheNumbersOfTheAnalysisTab) {
         "thrust [N]:         " + fmt_g(r.thrust()), "torque [N*m]:       " + fmt_g(r.torque()),
         "power [W]:          " + fmt_g(r.power()),  "advance ratio:      " + fmt_g(r.adv_ratio()),
         "efficiency:         " + fmt_g(r.eff()),    "Ct:                 " + fmt_g(r.ct()),
-        "Cp:                 " + fmt_g(r.cp()),     "failed stations:    0"};
+        "Cp:                 " + fmt_g(r.cp()),
+        // pi * 100/s * 0.254 m = 79.80 m/s and 15 m/s: 81.20 m/s at 340.29 m/s
+        // (the default viscosity is that of air at 288.15 K).
+        "tip Mach number:    0.239",               "failed stations:    0"};
     EXPECT_EQ(lines_of(text.out), expected);
 
     const run_result csv = run_cli({"analyse", "--csv", sample_prop, sample_env});
@@ -221,17 +225,24 @@ TEST_F(Cli, AnalyseTakesRpmAndVelocityAndShowsTheStations) {
         {"analyse", sample_prop, sample_env, "--rpm=4500", "--velocity", "-0.5", "--stations"});
     EXPECT_EQ(text.status, 0);
     const std::vector<std::string> lines = lines_of(text.out);
-    ASSERT_EQ(lines.size(), 8u + 1 + 1 + 12);
+    // The totals (here with every station's angle of attack outside the
+    // polar named), an empty line, the header and one row per station.
+    ASSERT_EQ(lines.size(), 10u + 1 + 1 + 12);
     EXPECT_EQ(lines[0], "thrust [N]:         " + fmt_g(r.thrust()));
-    EXPECT_NE(lines[9].find("radius [m]"), std::string::npos);
+    EXPECT_EQ(lines[9], "aoa outside polar:  1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12");
+    EXPECT_NE(lines[11].find("radius [m]"), std::string::npos);
     for (std::size_t i = 4; i < expected.size(); ++i) {
         std::string row = expected[i];
         std::replace(row.begin(), row.end(), ';', ' ');
-        std::istringstream a(row), b(lines[i + 6]);
+        std::istringstream a(row), b(lines[i + 8]);
         std::vector<std::string> want{std::istream_iterator<std::string>(a), {}};
         std::vector<std::string> got{std::istream_iterator<std::string>(b), {}};
-        EXPECT_EQ(got, want) << lines[i + 6];
+        EXPECT_EQ(got, want) << lines[i + 8];
     }
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.err,
+              "twirlo-cli: 12 of 12 stations failed: 12 angle of attack outside the polar; "
+              "--extend-polar would solve them\n");
 }
 
 // The analysis options of the window's "model" group, from the command line.
@@ -243,6 +254,14 @@ TEST_F(Cli, AnalysisOptionsReachTheModel) {
     all.extend_polar = true;
     analysis_options tip_loss;
     tip_loss.tip_loss = true;
+    analysis_options snel = robust;
+    snel.extend_polar = true;
+    snel.stall_delay = stall_delay_model::snel;
+    analysis_options du_selig = snel;
+    du_selig.stall_delay = stall_delay_model::du_selig;
+    du_selig.pitch_offset = -1.5;
+    analysis_options offset;
+    offset.pitch_offset = 2;
     const struct {
         std::vector<std::string> flags;
         analysis_options options;
@@ -251,6 +270,10 @@ TEST_F(Cli, AnalysisOptionsReachTheModel) {
         {{"--solver", "robust"}, robust},
         {{"--tip-loss"}, tip_loss},
         {{"--solver=robust", "--tip-loss", "--extend-polar"}, all},
+        {{"--solver=robust", "--extend-polar", "--stall-delay", "snel"}, snel},
+        {{"--stall-delay=du-selig", "--solver=robust", "--extend-polar", "--pitch-offset=-1.5"},
+         du_selig},
+        {{"--pitch-offset", "2"}, offset},
     };
     for (const auto& c : cases) {
         for (const char* velocity : {"15", "0"}) {  // 0: static thrust
@@ -273,7 +296,10 @@ TEST_F(Cli, AnalysisOptionsReachTheModel) {
     ASSERT_GT(r.extended(), 0);
     const run_result text = run_cli({"analyse", sample_prop, sample_env, "--velocity=0",
                                      "--solver=robust", "--tip-loss", "--extend-polar"});
-    EXPECT_EQ(lines_of(text.out).back(), "extended stations:  " + std::to_string(r.extended()));
+    const std::vector<std::string> text_lines = lines_of(text.out);
+    EXPECT_NE(std::find(text_lines.begin(), text_lines.end(),
+                        "extended stations:  " + std::to_string(r.extended())),
+              text_lines.end());
 
     // A batch with all options writes what the batch with these options writes.
     write_file("opt.ba",
@@ -305,7 +331,9 @@ TEST_F(Cli, AnalyseNamesAPolarFileThatCannotBeRead) {
     EXPECT_EQ(out[5], "0.1;0.02;13.6;0;0;0;0;0;4");
     EXPECT_EQ(r.err,
               "twirlo-cli: station 2: cannot read the polar file \"./polars/missing.pol\": No such "
-              "file or directory (named in \"broken.af\")\n");
+              "file or directory (named in \"broken.af\")\n"
+              "twirlo-cli: 1 of 2 stations failed: 1 polar file not read; the polar files named "
+              "above must be readable\n");
 }
 
 TEST_F(Cli, HelpAndVersion) {
@@ -313,7 +341,7 @@ TEST_F(Cli, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: twirlo-cli COMMAND", 0), 0u);
-    for (const char* command : {"analyse", "batch", "polars", "dxf", "ctb", "plot"}) {
+    for (const char* command : {"analyse", "batch", "polars", "dxf", "ctb", "naca", "plot"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
         // Help wins over everything else on the line.
         for (const std::vector<std::string>& args :
@@ -352,6 +380,18 @@ TEST_F(Cli, UsageErrors) {
          "option '--csv' doesn't allow an argument"},
         {{"analyse", sample_prop, sample_env, "--solver=newton"},
          "invalid solver \"newton\": robust or fixed-point"},
+        {{"analyse", sample_prop, sample_env, "--stall-delay=viterna"},
+         "invalid stall-delay model \"viterna\": snel or du-selig"},
+        {{"batch", "x.ba", "--pitch-offset", "2deg"},
+         "invalid pitch offset \"2deg\": degrees from -90 to 90"},
+        {{"naca", "44120", "out.dat"}, "invalid NACA section \"44120\": four digits"},
+        {{"naca", "4400", "out.dat"},
+         "invalid NACA section \"4400\": the last two digits, the thickness, must not be 00"},
+        {{"naca", "4012", "out.dat"},
+         "invalid NACA section \"4012\": camber (first digit) and its position (second digit) "
+         "are both 0 or both not"},
+        {{"naca", "4412", "out.dat", "--points=2"},
+         "invalid number of points \"2\": a whole number from 3 to 1000"},
         {{"batch", "x.ba", "--solver"}, "option '--solver' requires an argument"},
         {{"batch"}, "missing batch-analysis file operand FILE.ba"},
         {{"polars", "a.bp", "b.bp"}, "extra operand \"b.bp\""},
@@ -451,6 +491,49 @@ TEST_F(Cli, DxfWritesWhatTheModelExports) {
     propeller prop(sample_prop);
     ASSERT_EQ(prop.save_dxf("model.dxf"), 0);
     EXPECT_EQ(read_file("userdata/blade.dxf"), read_file("model.dxf"));
+}
+
+// The NACA generator writes the model's contour; the sample NACA 6408 was
+// made by it.
+TEST_F(Cli, NacaWritesTheModelsContour) {
+    const run_result r = run_cli({"naca", "6408", "naca.dat"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(read_file("naca.dat"), read_file("airfoils/coordinates/naca6408.dat"));
+    EXPECT_EQ(run_cli({"naca", "0012", "thin.dat", "--points", "21", "--name", "zero"}).status, 0);
+    airfoil foil;
+    create_naca4(foil, "0012", 21);
+    foil.name("zero");
+    foil.save_selig("model.dat");
+    EXPECT_EQ(read_file("thin.dat"), read_file("model.dat"));
+    EXPECT_EQ(read_lines("thin.dat").size(), 1u + 41);
+}
+
+// Doubtful results: a tip Mach number above 0.7 is warned of, failed
+// stations are summed up on standard error with the options that solve
+// them; the exit status stays 0.
+TEST_F(Cli, AnalyseFlagsDoubtfulResults) {
+    const run_result fast = run_cli({"analyse", sample_prop, sample_env, "--rpm=40000",
+                                     "--velocity=0", "--solver=robust", "--extend-polar"});
+    EXPECT_EQ(fast.status, 0);
+    // pi * 666.7/s * 0.254 m = 532.0 m/s: Mach 1.563.
+    EXPECT_NE(fast.out.find("tip Mach number:    1.563\n"), std::string::npos);
+    EXPECT_EQ(fast.err,
+              "twirlo-cli: warning: tip Mach number 1.563 above 0.7: the polars of "
+              "incompressible flow do not hold there\n");
+    // The extended polar answered stations beyond the table: named all the same.
+    EXPECT_NE(fast.out.find("\nRe outside polar:   3, 4, 5"), std::string::npos) << fast.out;
+
+    const run_result standstill = run_cli({"analyse", sample_prop, sample_env, "--velocity=0"});
+    EXPECT_EQ(standstill.status, 0);
+    EXPECT_EQ(standstill.err,
+              "twirlo-cli: 12 of 12 stations failed: 7 Reynolds number outside the polar, 5 angle "
+              "of attack outside the polar; --extend-polar and --solver robust would solve them\n");
+    const run_result solved = run_cli(
+        {"analyse", sample_prop, sample_env, "--velocity=0", "--extend-polar", "--solver=robust"});
+    EXPECT_EQ(solved.status, 0);
+    EXPECT_EQ(solved.err, "");
+    EXPECT_NE(solved.out.find("failed stations:    0\n"), std::string::npos);
 }
 
 // The generation tab made the sample contour with "set" and "save".
