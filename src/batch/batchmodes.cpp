@@ -483,7 +483,7 @@ lines few_angles(const job_polar& job, const polar& made) {
                             : static_cast<int>(table->second.entries().size());
         if (2 * got >= asked) continue;
         found.push_back("Reynolds number " + fmt_g(re) + ": XFOIL converged at " +
-                        (got == 0 ? std::string("no angle") : std::to_string(got)) + " of " +
+                        (got == 0 ? std::string("none") : std::to_string(got)) + " of " +
                         std::to_string(asked) + " angles of attack");
     }
     return found;

@@ -220,7 +220,10 @@ TEST(BatchPolarExec, JobsWithStandin) {
     EXPECT_TRUE(b.report().clean());
     EXPECT_EQ(b.report().text(),
               "job 1: done, 2 of 2 Reynolds numbers, 10 points; polar file \"a.pol\" written\n"
-              "job 2: done, 1 of 1 Reynolds numbers, 5 points; polar file \"b.pol\" written\n");
+              "  Reynolds number 1000: XFOIL converged at 5 of 41 angles of attack\n"
+              "  Reynolds number 3000: XFOIL converged at 5 of 41 angles of attack\n"
+              "job 2: done, 1 of 1 Reynolds numbers, 5 points; polar file \"b.pol\" written\n"
+              "  Reynolds number 5000: XFOIL converged at 5 of 37 angles of attack\n");
     EXPECT_EQ(b.report().problems_text(), "");
 
     // The last run's downward script carries job 2's fields.
@@ -409,7 +412,42 @@ TEST(BatchPolarExec, UnwritablePolarFileIsReported) {
     b.rnr_steps(1);
     EXPECT_EQ(b.exec(), batch_incomplete);
     EXPECT_EQ(b.report().jobs[0].text(),
-              "job 1: done, 1 of 1 Reynolds numbers, 1 points; polar file \"file/x.pol\" could not be written\n");
+              "job 1: done, 1 of 1 Reynolds numbers, 1 points; polar file \"file/x.pol\" could not be written\n"
+              "  Reynolds number 1000: XFOIL converged at 1 of 41 angles of attack\n");
+}
+
+// A Reynolds number at which XFOIL converged at fewer than half the angles
+// asked for is named in the report, also one without any point (which the
+// count of points alone hides); the job is still done.
+TEST(BatchPolarExec, FewConvergedAnglesAreReported) {
+    scratch_dir dir;
+    standin_only standin;
+    write_file("a.dat", "a\n1 0\n0 0\n1 0\n");
+    const struct {
+        std::vector<double> up, down;
+        std::string report;
+    } cases[] = {
+        // Angles 0 to 4 and -1 to -2: 7 asked.
+        {{0, 1, 2, 3}, {}, ""},  // 4 of 7: enough
+        {{0, 1}, {-1}, "  Reynolds number 2000: XFOIL converged at 3 of 7 angles of attack\n"},
+        {{}, {}, "  Reynolds number 2000: XFOIL converged at none of 7 angles of attack\n"},
+    };
+    for (const auto& c : cases) {
+        write_xfoil_fixture("polars_pos.tmp", c.up);
+        write_xfoil_fixture("polars_neg.tmp", c.down);
+        batch_polar b;
+        b.coordinates_file("a.dat");
+        b.save_to("a.pol");
+        b.rnr_from(2000);
+        b.rnr_steps(1);
+        b.aoa_to_pos(4);
+        b.aoa_to_neg(2);
+        EXPECT_EQ(b.exec(), batch_complete);
+        EXPECT_EQ(b.report().text(),
+                  "job 1: done, 1 of 1 Reynolds numbers, " +
+                      std::to_string(c.up.size() + c.down.size()) +
+                      " points; polar file \"a.pol\" written\n" + c.report);
+    }
 }
 
 // The real XFOIL: a coordinates file whose path is longer than XFOIL's load
