@@ -22,6 +22,20 @@ naca4_error parse_naca4(const std::string& digits, naca4& section) {
     return naca4_error::none;
 }
 
+std::string naca4_problem(naca4_error e) {
+    switch (e) {
+    case naca4_error::none:
+        return "";
+    case naca4_error::not_four_digits:
+        return "four digits";
+    case naca4_error::no_thickness:
+        return "the last two digits, the thickness, must not be 00";
+    case naca4_error::camber_position:
+        return "camber (first digit) and its position (second digit) are both 0 or both not";
+    }
+    return "";
+}
+
 namespace {
 
 // Half thickness at x, closed trailing edge.
@@ -106,4 +120,15 @@ double flat_side_offset(const std::vector<point>& contour) {
         }
     }
     return flat_angle * 180 / pi;
+}
+
+double flat_side_offset(const airfoil& foil) {
+    airfoil copy(foil);
+    std::vector<point> contour;
+    double x = 0, y = 0;
+    for (copy.rewind(); !copy.at_end(); copy.next_point()) {
+        copy.get_point(1, 0, x, y);
+        contour.emplace_back(x + 0.25, y);  // back from the quarter-chord point
+    }
+    return flat_side_offset(contour);
 }

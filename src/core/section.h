@@ -25,6 +25,8 @@ enum class naca4_error {
 };
 
 naca4_error parse_naca4(const std::string& digits, naca4& section);
+// What is wrong with a refused designation, for messages ("four digits", ...).
+std::string naca4_problem(naca4_error e);
 
 // The contour of a NACA four-digit section (Abbott and von Doenhoff, "Theory of
 // Wing Sections", 1959, section 6.4): the thickness distribution
@@ -52,5 +54,7 @@ naca4_error create_naca4(airfoil& foil, const std::string& digits, int per_side)
 // in the usual normalised frame of coordinates files, the chord line along the
 // x axis. 0 for a contour of fewer than three points.
 double flat_side_offset(const std::vector<point>& contour);
+// The same for an airfoil's contour.
+double flat_side_offset(const airfoil& foil);
 
 #endif

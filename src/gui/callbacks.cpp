@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gui/gui.h"
+#include "core/section.h"
 #include "core/textio.h"
 
 // --- shared helpers ---
@@ -264,8 +265,60 @@ void gui::check_an_model_cb() {
     o.solver = check_an_robust->value() != 0 ? solver_kind::robust : solver_kind::fixed_point;
     o.tip_loss = check_an_tip_loss->value() != 0;
     o.extend_polar = check_an_extend_polar->value() != 0;
+    if (choice_an_stall_delay) {
+        const stall_delay_model models[] = {stall_delay_model::none, stall_delay_model::snel,
+                                            stall_delay_model::du_selig};
+        const int i = choice_an_stall_delay->value();
+        o.stall_delay = i >= 0 && i < 3 ? models[i] : stall_delay_model::none;
+    }
+    if (value_an_pitch_offset) o.pitch_offset = value_an_pitch_offset->value();
     solver.options(o);
     analysis_batch.options(o);
+}
+
+void gui::cb_more_model(Fl_Widget* w, void*) { owner(w)->button_an_more_cb(); }
+void gui::cb_flat_side(Fl_Widget* w, void*) { owner(w)->button_an_flat_side_cb(); }
+
+void gui::button_an_more_cb() {
+    if (!window_an_model) {
+        Fl_Group* const building = Fl_Group::current();
+        Fl_Group::current(nullptr);  // a window of its own, not inside the tab
+        window_an_model = new Fl_Double_Window(340, 130, "model: stall delay and blade angle");
+        window_an_model->user_data(this);
+        choice_an_stall_delay = new Fl_Choice(185, 15, 140, 25, "rotational stall delay:");
+        choice_an_stall_delay->add("none");
+        choice_an_stall_delay->add("Snel");
+        choice_an_stall_delay->add("Du and Selig");
+        choice_an_stall_delay->value(0);
+        choice_an_stall_delay->tooltip(
+            "more lift (Du and Selig: also less drag) on the inboard sections in stall");
+        choice_an_stall_delay->callback(cb_model);
+        value_an_pitch_offset = new Fl_Value_Input(185, 50, 140, 25, "blade-angle offset [deg]:");
+        value_an_pitch_offset->tooltip("degrees added to every blade angle");
+        value_an_pitch_offset->range(-90, 90);
+        value_an_pitch_offset->soft(0);  // typed values are kept inside the range
+        value_an_pitch_offset->callback(cb_model);
+        Fl_Button* flat = new Fl_Button(15, 90, 310, 25, "offset of a flat lower side...");
+        flat->tooltip("the offset of a section whose twist was measured on its flat lower side, "
+                      "from its coordinates file (*.dat)");
+        flat->callback(cb_flat_side);
+        window_an_model->end();
+        Fl_Group::current(building);
+    }
+    window_an_model->show();
+}
+
+void gui::button_an_flat_side_cb() {
+    const std::string name = choose("./airfoils/coordinates/", "coordinates (*.dat)",
+                                    dialogs::single, "offset of a flat lower side: *.dat");
+    if (name.empty()) return;
+    airfoil foil;
+    if (foil.load_selig(name) != 0 || foil.points() < 3) {
+        report(1, failure::load, "coordinates file", name);
+        return;
+    }
+    value_an_pitch_offset->value(std::round(flat_side_offset(foil) * 100) / 100);
+    check_an_model_cb();
 }
 
 // --- batch analysis tab ---
@@ -589,6 +642,28 @@ std::string not_finite_text(double camber, double position, double thickness) {
 }  // namespace
 
 void gui::cb_set5(Fl_Widget* w, void*) { owner(w)->button_ag_set_cb(); }
+void gui::cb_naca_set(Fl_Widget* w, void*) { owner(w)->button_ag_naca_set_cb(); }
+
+// A refused designation or number of points is said; the preview stays.
+void gui::button_ag_naca_set_cb() {
+    const double points = value_ag_naca_points->value();
+    const std::string digits = input_ag_naca->value();
+    if (!(points >= naca4_min_points && points <= 1000) || points != std::floor(points)) {
+        if (dlg.message) dlg.message("The points per side are a whole number from 3 to 1000.");
+        return;
+    }
+    airfoil foil;
+    const naca4_error e = create_naca4(foil, digits, static_cast<int>(points));
+    if (e != naca4_error::none) {
+        if (dlg.message)
+            dlg.message("\"" + digits + "\" is no NACA four-digit section: " + naca4_problem(e) +
+                        ".");
+        return;
+    }
+    const int result = foil.save_selig(ag_preview_file);
+    ag_ctb_upd();
+    report(result, failure::save, "coordinates file", ag_preview_file);
+}
 void gui::cb_save7(Fl_Widget* w, void*) { owner(w)->button_ag_save_cb(); }
 void gui::cb_generate(Fl_Widget* w, void*) { owner(w)->button_ag_gen_act_prop_cb(); }
 

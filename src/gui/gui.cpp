@@ -9,6 +9,7 @@
 #include <FL/fl_draw.H>
 #include <FL/Fl_RGB_Image.H>
 
+#include "core/section.h"
 #include "core/textio.h"
 
 namespace {
@@ -165,7 +166,10 @@ gui::gui(const dialogs& seam) : dlg(seam) {
 gui::~gui() {
     // The running program leaves its widgets to the end of the process; a
     // window that was never run (tests) is taken down with its owner.
-    if (!runs_) delete window_main;
+    if (!runs_) {
+        delete window_an_model;
+        delete window_main;
+    }
 }
 
 gui* gui::owner(Fl_Widget* w) {
@@ -338,6 +342,10 @@ void gui::build_an_tab() {
                                          "Reynolds numbers");
     output_an_extended = new Fl_Value_Output(165, 417, 65, 22, "extended stations:");
     output_an_extended->tooltip("stations of the last analysis beyond their polar's table");
+    // In the group's top line, right of its label.
+    button_an_more = button(172, 338, 62, 17, "more...",
+                            "rotational stall delay and blade-angle offset", cb_more_model);
+    button_an_more->labelsize(12);
     group_an_model->end();
 
     legend_line(450, "error:");
@@ -492,6 +500,19 @@ void gui::build_ag_tab() {
         ag_input(360, "thickness [m]:", "enter the absolute thickness.", 0.001);
     airfoil_box_ag = new Fl_Airfoil_Box(300, 195, 265, 160);
     group_ag_ctb->end();
+
+    group_ag_naca = framed_group(585, 35, 285, 160, "NACA 4-digit", 50);
+    input_ag_naca = new Fl_Input(740, 65, 120, 25, "designation:");
+    input_ag_naca->tooltip("four digits: maximum camber in percent of the chord, its position in "
+                           "tenths, thickness in percent (4412)");
+    input_ag_naca->value("4412");
+    value_ag_naca_points = value_input(740, 90, 120, 25, "points per side:");
+    value_ag_naca_points->tooltip("points on each side, the leading edge shared (3 to 1000)");
+    value_ag_naca_points->value(naca4_default_points);
+    button(595, 125, 265, 25, "set", "show the contour in the view of the CTB group", cb_naca_set);
+    button(595, 155, 265, 25, "save", "save the contour shown as a coordinates file (*.dat)",
+           cb_save7);
+    group_ag_naca->end();
     group_ag->end();
 }
 

@@ -170,14 +170,25 @@ public:
     Fl_Check_Button* check_an_tip_loss = nullptr;
     Fl_Check_Button* check_an_extend_polar = nullptr;
     Fl_Value_Output* output_an_extended = nullptr;
+    // "more...": a window of its own with the rotational stall delay and the
+    // blade-angle offset, made when first opened.
+    Fl_Button* button_an_more = nullptr;
+    Fl_Double_Window* window_an_model = nullptr;
+    Fl_Choice* choice_an_stall_delay = nullptr;
+    Fl_Value_Input* value_an_pitch_offset = nullptr;
 
     static void cb_analyse(Fl_Widget*, void*);
+    static void cb_more_model(Fl_Widget*, void*);
+    static void cb_flat_side(Fl_Widget*, void*);
     static void cb_stations(Fl_Widget*, void*);
     static void cb_model(Fl_Widget*, void*);
 
     void button_an_analyse_cb();
     void button_an_stations_cb();
     void check_an_model_cb();
+    void button_an_more_cb();
+    // "offset of a flat lower side": the offset of a chosen coordinates file.
+    void button_an_flat_side_cb();
 
     void an_tot_res_upd();
     void an_sta_res_upd();
@@ -287,12 +298,19 @@ public:
     Fl_Value_Input* value_ag_thickness = nullptr;
     Fl_Value_Input* value_ag_abs_thickness = nullptr;
     Fl_Airfoil_Box* airfoil_box_ag = nullptr;
+    // "NACA 4-digit": the designation and the points per side; its "set"
+    // previews like the CTB "set" (through temp.dat), its "save" is the CTB's.
+    Fl_Group* group_ag_naca = nullptr;
+    Fl_Input* input_ag_naca = nullptr;
+    Fl_Value_Input* value_ag_naca_points = nullptr;
 
     static void cb_set5(Fl_Widget*, void*);
+    static void cb_naca_set(Fl_Widget*, void*);
     static void cb_save7(Fl_Widget*, void*);
     static void cb_generate(Fl_Widget*, void*);
 
     void button_ag_set_cb();
+    void button_ag_naca_set_cb();
     void button_ag_save_cb();
     void button_ag_gen_act_prop_cb();
 

@@ -118,13 +118,7 @@ TEST(FlatSideOffset, Naca4412AndSimpleShapes) {
     // The sample coordinates (open trailing edge) give nearly the same.
     airfoil sample;
     ASSERT_EQ(sample.load_selig(source_dir() + "/data/airfoils/coordinates/naca4412.dat"), 0);
-    std::vector<point> pts;
-    double x = 0, y = 0;
-    for (sample.rewind(); !sample.at_end(); sample.next_point()) {
-        sample.get_point(1, 0, x, y);
-        pts.emplace_back(x + 0.25, y);
-    }
-    EXPECT_NEAR(flat_side_offset(pts), 1.88, 0.02);
+    EXPECT_NEAR(flat_side_offset(sample), 1.88, 0.02);
     // A flat plate with a wedge below: lower side from (0, 0) down to
     // (0.3, -0.03) and back up to (1, 0): it rests on (0.3, -0.03)-(1, 0).
     const std::vector<point> wedge = {{1, 0}, {0.5, 0.02}, {0, 0}, {0.3, -0.03}, {1, 0}};

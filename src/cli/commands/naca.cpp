@@ -29,19 +29,9 @@ int run_naca(const context& c, const command_line& cl) {
     if (cl.has("name") && cl.value("name").find_first_of("\r\n") != std::string::npos)
         return usage_error(c, "the name must be one line");
     airfoil foil;
-    switch (create_naca4(foil, digits, points)) {
-    case naca4_error::none:
-        break;
-    case naca4_error::not_four_digits:
-        return usage_error(c, "invalid NACA section " + in_quotes(digits) + ": four digits");
-    case naca4_error::no_thickness:
-        return usage_error(c, "invalid NACA section " + in_quotes(digits) +
-                                  ": the last two digits, the thickness, must not be 00");
-    case naca4_error::camber_position:
-        return usage_error(c, "invalid NACA section " + in_quotes(digits) +
-                                  ": camber (first digit) and its position (second digit) "
-                                  "are both 0 or both not");
-    }
+    const naca4_error e = create_naca4(foil, digits, points);
+    if (e != naca4_error::none)
+        return usage_error(c, "invalid NACA section " + in_quotes(digits) + ": " + naca4_problem(e));
     if (cl.has("name")) foil.name(cl.value("name"));
     const int saved = foil.save_selig(out_file);
     if (saved != 0) return failure(c, save_failed("coordinates file", out_file, saved));
