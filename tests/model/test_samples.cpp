@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,45 @@ TEST(Samples, FilesNamedByTheSamplesExist) {
     EXPECT_EQ(sample_prop, batch.prop_file());
     EXPECT_EQ(sample_env, batch.env_file());
     EXPECT_EQ("./userdata/sample_results.csv", batch.save_to());
+}
+
+// The polars for small propellers: each band made by its job of
+// small_props.bp at every Reynolds number of the job, with most of the angles
+// asked for; the airfoil files name the joined polars, which hold the bands
+// of their section.
+TEST(Samples, PolarsForSmallPropellers) {
+    in_data_dir dir;
+    batch_polar polars;
+    ASSERT_EQ(0, polars.load("./batch_polar/small_props.bp"));
+    ASSERT_EQ(4, polars.jobs());
+    for (int n = 1; n <= polars.jobs(); ++n) {
+        polars.goto_job(n);
+        SCOPED_TRACE(polars.save_to());
+        EXPECT_EQ(polars.ncrit(), 5);
+        polar band;
+        ASSERT_EQ(0, band.load(polars.save_to()));
+        job_polar job(polars.coordinates_file(), polars.save_to(), polars.panels(),
+                      polars.le_te(), polars.ncrit(), polars.iterations(), polars.rnr_from(),
+                      polars.rnr_steps(), polars.rnr_to(), polars.aoa_from(), polars.aoa_to_pos(),
+                      polars.aoa_to_neg(), polars.aoa_inc());
+        EXPECT_EQ(band.tables().size(), static_cast<std::size_t>(polars.rnr_steps()));
+        for (int k = 0; k < polars.rnr_steps(); ++k) {
+            const auto t = band.tables().find(
+                grid_value(polars.rnr_from(), polars.rnr_to(), polars.rnr_steps(), k));
+            ASSERT_NE(t, band.tables().end());
+            EXPECT_GE(2 * t->second.entries().size(),
+                      static_cast<std::size_t>(requested_angles(job)));
+        }
+    }
+    for (const char* section : {"naca4412", "naca6408"}) {
+        airfoil foil;
+        ASSERT_EQ(0, foil.load(std::string("./airfoils/") + section + "_ncrit5.af")) << section;
+        const std::string stem = std::string("./polars/") + section + "_ncrit5";
+        EXPECT_EQ(read_file(stem + ".pol"),
+                  read_file(stem + "_re3k-30k.pol") + read_file(stem + "_re50k-200k.pol"));
+        EXPECT_EQ(foil.polar_data.tables().begin()->first, 3000);
+        EXPECT_EQ(std::prev(foil.polar_data.tables().end())->first, 200000);
+    }
 }
 
 // The polar's Reynolds numbers cover every station at every point of the

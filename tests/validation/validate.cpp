@@ -4,6 +4,9 @@
 //   twirlo_validate polar FILE.bp
 //       executes the batch polar FILE.bp (XFOIL on PATH), in the working
 //       directory.
+//   twirlo_validate flat-side FILE.dat
+//       prints the blade-angle offset of the section's flat lower side
+//       (degrees).
 //   twirlo_validate points FILE.prop [--env FILE.env] [--solver robust]
 //                   [--tip-loss] [--extend-polar] [--stall-delay snel|du-selig]
 //                   [--pitch-offset DEG]
@@ -26,11 +29,13 @@
 #include "core/environment.h"
 #include "core/propeller.h"
 #include "core/results.h"
+#include "core/section.h"
 
 namespace {
 
 int usage() {
     std::cerr << "usage: twirlo_validate polar FILE.bp\n"
+                 "       twirlo_validate flat-side FILE.dat\n"
                  "       twirlo_validate points FILE.prop [--env FILE.env] [--solver robust]"
                  " [--tip-loss] [--extend-polar] [--stall-delay snel|du-selig] [--pitch-offset DEG]"
                  " [--stations] < points\n";
@@ -44,6 +49,16 @@ int run_polar(const std::string& file) {
         return 1;
     }
     return batch.exec();
+}
+
+int run_flat_side(const std::string& file) {
+    airfoil foil;
+    if (foil.load_selig(file) != 0) {
+        std::cerr << "cannot read " << file << "\n";
+        return 1;
+    }
+    std::printf("%.10g\n", flat_side_offset(foil));
+    return 0;
 }
 
 int run_points(int argc, char** argv) {
@@ -122,5 +137,6 @@ int run_points(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "polar") return run_polar(argv[2]);
     if (argc >= 3 && std::string(argv[1]) == "points") return run_points(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "flat-side") return run_flat_side(argv[2]);
     return usage();
 }

@@ -34,10 +34,19 @@ DATA = os.path.join(ROOT, "data")
 DOC = os.path.join(ROOT, "doc", "validation.md")
 MEASURED = os.path.join(HERE, "apc10x7sf")
 
+# (name, propeller file, coordinates file of its section, relative to data/)
 POLARS = [
-    ("sample NACA 4412 (Ncrit 9)", os.path.join(MEASURED, "apc10x7sf.prop")),
-    ("NACA 4412, Ncrit 5", os.path.join(MEASURED, "apc10x7sf_ncrit5.prop")),
+    ("sample NACA 4412 (Ncrit 9)", os.path.join(MEASURED, "apc10x7sf.prop"),
+     "./airfoils/coordinates/naca4412.dat"),
+    ("NACA 4412, Ncrit 5", os.path.join(MEASURED, "apc10x7sf_ncrit5.prop"),
+     "./airfoils/coordinates/naca4412.dat"),
+    ("NACA 4412, Ncrit 5, Re from 3000", os.path.join(MEASURED, "apc10x7sf_naca4412_small.prop"),
+     "./airfoils/coordinates/naca4412.dat"),
+    ("NACA 6408, Ncrit 5, Re from 3000", os.path.join(MEASURED, "apc10x7sf_naca6408_small.prop"),
+     "./airfoils/coordinates/naca6408.dat"),
 ]
+# The polars of data/ made for small propellers.
+SMALL_PROPELLER_POLARS = POLARS[2:]
 OPTIONS = [
     ("written method", []),
     ("robust solver", ["--solver", "robust"]),
@@ -45,6 +54,24 @@ OPTIONS = [
     ("extended polar", ["--extend-polar"]),
     ("robust solver and extended polar", ["--solver", "robust", "--extend-polar"]),
     ("all three", ["--solver", "robust", "--tip-loss", "--extend-polar"]),
+]
+# The rotational stall delay and the blade-angle offset of the section's flat
+# lower side (FLAT: replaced by the offset of the polar's section, to 0.1 deg).
+ROBUST_EXTENDED = ["--solver", "robust", "--extend-polar"]
+FLAT = "FLAT"
+RECOMMENDED = "recommended: all three, Snel, flat-side offset"
+WITHOUT_OFFSET = "all three and Snel"
+OPTIONS += [
+    ("robust, extended, Snel", ROBUST_EXTENDED + ["--stall-delay", "snel"]),
+    ("robust, extended, Du-Selig", ROBUST_EXTENDED + ["--stall-delay", "du-selig"]),
+    (WITHOUT_OFFSET, ROBUST_EXTENDED + ["--tip-loss", "--stall-delay", "snel"]),
+    ("all three and Du-Selig", ROBUST_EXTENDED + ["--tip-loss", "--stall-delay", "du-selig"]),
+    ("all three, flat-side offset", ROBUST_EXTENDED + ["--tip-loss", "--pitch-offset", FLAT]),
+    (RECOMMENDED, ROBUST_EXTENDED + ["--tip-loss", "--stall-delay", "snel", "--pitch-offset", FLAT]),
+    ("all three, Du-Selig, flat-side offset",
+     ROBUST_EXTENDED + ["--tip-loss", "--stall-delay", "du-selig", "--pitch-offset", FLAT]),
+    ("robust, extended, Snel, flat-side offset",
+     ROBUST_EXTENDED + ["--stall-delay", "snel", "--pitch-offset", FLAT]),
 ]
 DIAMETER = 0.254  # m
 GRID = [(4000 + 30 * i, 2 + 0.1 * j) for i in range(101) for j in range(101)]
@@ -89,6 +116,22 @@ def measured_sweeps():
 
 def measured_static():
     return read_table(os.path.join(MEASURED, "apcsf_10x7_static_kt0827.txt"))
+
+
+_flat = {}
+
+
+def flat_offset(program, coordinates):
+    """The offset of the section's flat lower side, degrees, to 0.1."""
+    if coordinates not in _flat:
+        out = subprocess.run([program, "flat-side", coordinates], cwd=DATA, capture_output=True,
+                             text=True, check=True).stdout
+        _flat[coordinates] = round(float(out), 1)
+    return _flat[coordinates]
+
+
+def with_offset(program, options, coordinates):
+    return ["%g" % flat_offset(program, coordinates) if o == FLAT else o for o in options]
 
 
 def run(program, prop, options, points):
@@ -169,7 +212,8 @@ def evaluate(program, prop, options, grid):
         g = run(program, prop, options, GRID)
         fig["failed on grid"] = sum(r["errors"] for r in g)
     counts = (len(near_rows), len(joined_rows), len(static))
-    return fig, per_sweep, counts
+    statics = [(m[0], m[1], m[2], r["CT"], r["CP"]) for r, m in zip(static_res, static)]
+    return fig, per_sweep, counts, statics
 
 
 PERCENT_KEYS = ["CT", "CP", "eta", "dCT", "dCP", "static CT", "static CP"]
@@ -184,6 +228,117 @@ def fmt(key, value):
 
 
 SWEEP_TABLES = ("written method", "robust solver and extended polar", "all three")
+SMALL_SWEEP_TABLES = ("robust solver and extended polar", WITHOUT_OFFSET, RECOMMENDED)
+
+
+def wants_sweep_table(polar, oname):
+    if polar in SMALL_PROPELLER_POLARS:
+        return oname in SMALL_SWEEP_TABLES
+    return oname in SWEEP_TABLES
+
+
+def summary_text(figures, flat4412, flat6408, static_tables):
+    """The recommended setting, the figures against the aims, and the remaining error."""
+    small4412, small6408 = SMALL_PROPELLER_POLARS[0][0], SMALL_PROPELLER_POLARS[1][0]
+    rec = figures[(small4412, RECOMMENDED)]
+    bare = figures[(small4412, WITHOUT_OFFSET)]
+    rec6408 = figures[(small6408, RECOMMENDED)]
+    offset_only = figures[(small4412, "all three, flat-side offset")]
+    plain = figures[(small4412, "robust solver and extended polar")]
+    snel = figures[(small4412, "robust, extended, Snel")]
+    du_selig = figures[(small4412, "robust, extended, Du-Selig")]
+    old5 = figures[("NACA 4412, Ncrit 5", "robust solver and extended polar")]
+    statics = dict(((p, o), st) for p, o, st in static_tables)[(small4412, RECOMMENDED)]
+    rigid = dict(((p, o), st) for p, o, st in static_tables)[(small4412, RECOMMENDED)]
+    cp_rise_measured = 100.0 * (statics[-1][2] / statics[0][2] - 1)
+    cp_rise_model = 100.0 * (rigid[-1][4] / rigid[0][4] - 1)
+    ct_rise_measured = 100.0 * (statics[-1][1] / statics[0][1] - 1)
+    ct_rise_model = 100.0 * (rigid[-1][3] / rigid[0][3] - 1)
+    per_degree_ct = (rec["static CT"] - bare["static CT"]) / flat4412
+    per_degree_cp = (rec["static CP"] - bare["static CP"]) / flat4412
+    sweep_per_degree = (rec["CT"] - bare["CT"]) / flat4412
+    f = lambda v: "%+.1f %%" % v
+    return [
+        "## Recommended setting for small propellers",
+        "",
+        "For propellers of 5 to 15 inches (blade stations at Reynolds numbers of 2000 to 150000):",
+        "",
+        "    twirlo-cli analyse PROP ENV --solver robust --extend-polar --tip-loss --stall-delay snel \\",
+        "        --pitch-offset %g" % flat4412,
+        "",
+        "with every station's airfoil file `./airfoils/naca4412_ncrit5.af` (the NACA 4412 polar at",
+        "Ncrit 5 from Reynolds number 3000, `data/polars/naca4412_ncrit5.pol`). The pitch offset is",
+        "the flat-side offset of the NACA 4412 (%g degrees): use it when the blade angles were" % flat4412,
+        "measured on the blade's flat lower side, as in the 10x7SF's geometry here; with blade angles",
+        "that refer to the chord line leave it out. In the window: \"robust solver\", \"tip and hub",
+        "loss\" and \"extended polar\" in the Analysis tab's \"model\" group, and under its",
+        "\"more...\": rotational stall delay \"Snel\" and the blade-angle offset (\"offset of a flat",
+        "lower side...\" computes it from the section's coordinates file).",
+        "",
+        "## Figures against the aims",
+        "",
+        "Mean relative errors over the propulsive range of all seven sweeps (%d points) and over" % 74,
+        "the 16 static points, NACA 4412 polar for small propellers:",
+        "",
+        "- recommended setting with the flat-side offset: sweeps CT %s, CP %s; static CT %s," % (
+            f(rec["CT"]), f(rec["CP"]), f(rec["static CT"])),
+        "  CP %s (aim: each within +-15 %%);" % f(rec["static CP"]),
+        "- the same without the offset: static CT %s, CP %s (aim: within +-25 %%); sweeps CT %s," % (
+            f(bare["static CT"]), f(bare["static CP"]), f(bare["CT"])),
+        "  CP %s (explained below);" % f(bare["CP"]),
+        "- with the NACA 6408 polar and its own flat-side offset (%g degrees): sweeps CT %s, CP %s;" % (
+            flat6408, f(rec6408["CT"]), f(rec6408["CP"])),
+        "  static CT %s, CP %s." % (f(rec6408["static CT"]), f(rec6408["static CP"])),
+        "",
+        "What each part contributes (NACA 4412, robust solver and extended polar unless said):",
+        "",
+        "- the polars from Reynolds number 3000 in place of the earlier Ncrit 5 polar from 5000:",
+        "  sweeps CT %s against %s, static CT %s against %s (the hub stations no longer leave the" % (
+            f(plain["CT"]), f(old5["CT"]), f(plain["static CT"]), f(old5["static CT"])),
+        "  table at low Reynolds numbers; the results hardly change);",
+        "- Snel's stall delay: static CT %s, CP %s (without: %s, %s); sweeps CT %s (%s);" % (
+            f(snel["static CT"]), f(snel["static CP"]), f(plain["static CT"]), f(plain["static CP"]),
+            f(snel["CT"]), f(plain["CT"])),
+        "  Du and Selig's model: static CT %s, CP %s, sweeps CT %s: a little less lift added," % (
+            f(du_selig["static CT"]), f(du_selig["static CP"]), f(du_selig["CT"])),
+        "  and less drag; Snel's is recommended because it comes closer here;",
+        "- the flat-side offset: %+.1f points of sweep CT per degree, static CT %+.1f and CP %+.1f" % (
+            sweep_per_degree, per_degree_ct, per_degree_cp),
+        "  points per degree; with tip loss and the offset but no stall delay: static CT %s, CP %s;" % (
+            f(offset_only["static CT"]), f(offset_only["static CP"])),
+        "- Prandtl's tip and hub loss lowers thrust and power by a few points (compare \"robust",
+        "  solver and extended polar\" with \"all three\"); it stays in the recommended setting",
+        "  because it is the physically right model of a blade of two tips.",
+        "",
+        "## The remaining error",
+        "",
+        "- Without the offset the sweeps lie about 30 % low: the measured blade angles of the",
+        "  10x7SF refer to the flat lower side of the blade, whose chord line stands %g degrees" % flat4412,
+        "  nose-up from it for a NACA 4412; each degree of blade angle moves the sweeps' CT by about",
+        "  %.0f points, so the reference alone explains most of the gap. In forward flight the" % sweep_per_degree,
+        "  stations work at small angles of attack, where the blade angle decides the lift.",
+        "- The real section of the 10x7SF is neither NACA 4412 nor 6408 (a thin, strongly cambered",
+        "  section); the two polars differ by about as much as any model option, so a few points",
+        "  of the remaining error belong to the section.",
+        "- The sweeps at high advance ratio (3999 rpm, J 0.61 to 0.94) are the worst: near zero",
+        "  thrust a small error in the zero-lift angle is a large relative error.",
+        "- Static CP grows with rpm in the measurements (%+.0f %% from 2283 to 5987 rpm) but not in" % (
+            cp_rise_measured),
+        "  the analysis of the rigid blade (%+.0f %%); static CT grows %+.0f %% measured and %+.0f %%" % (
+            cp_rise_model, ct_rise_measured, ct_rise_model),
+        "  computed, which the Reynolds number alone explains. So the static CP error grows from",
+        "  %s at 2283 rpm to %s at 5987 rpm (table \"Static points\"). Power rising faster than" % (
+            f(error(statics[0][4], statics[0][2])), f(error(statics[-1][4], statics[-1][2]))),
+        "  thrust points to a blade that deforms under load: the thin blade of a slow flyer bends",
+        "  forward and twists; a twist that raised the pitch by one degree would add about %.0f" % (
+            per_degree_cp),
+        "  points of static CP but also %.0f of CT, while CT already follows the measurements," % (
+            per_degree_ct),
+        "  so the deformation adds drag and torque more than lift (for example by changing the",
+        "  section's camber and the outer blade's angle of attack against its stall). A rigid-blade",
+        "  analysis cannot follow it; the mean static CP error is the middle of that range.",
+        "",
+    ]
 
 
 def write_doc(program):
@@ -199,10 +354,21 @@ def write_doc(program):
         "advance-ratio sweeps at 3008 to 6014 rpm and static thrust and power at 2283 to 5987 rpm.",
         "Air: 1.225 kg/m^3, 1.7894e-05 N s/m^2. The real blade section is not NACA 4412.",
         "",
-        "Polars: the sample `data/polars/naca4412.pol` (XFOIL, Ncrit 9) and",
+        "Polars: the sample `data/polars/naca4412.pol` (XFOIL, Ncrit 9);",
         "`tests/validation/naca4412_ncrit5/naca4412_ncrit5.pol`, made by the program's batch polar",
         "(`naca4412_ncrit5.bp`: the sample batch's Reynolds numbers 5000 to 245000 and angles -10 to",
-        "20 degrees, Ncrit 5).",
+        "20 degrees, Ncrit 5); and the polars for small propellers in `data/`, made by the program's",
+        "batch polar (`data/batch_polar/small_props.bp`, Ncrit 5, Reynolds numbers 3000, 12000,",
+        "21000, 30000 and 50000 to 200000 in steps of 25000, angles -6 to 18 degrees) for the NACA",
+        "4412 (`data/polars/naca4412_ncrit5.pol`) and the thinner, more cambered NACA 6408",
+        "(`data/polars/naca6408_ncrit5.pol`, coordinates by `twirlo-cli naca 6408`).",
+        "",
+        "Options: the robust solver (`--solver robust`), Prandtl's tip and hub loss (`--tip-loss`),",
+        "the extended polar (`--extend-polar`), \"all three\" together; the rotational stall delay",
+        "of Snel (`--stall-delay snel`) or of Du and Selig (`--stall-delay du-selig`); the",
+        "flat-side offset (`--pitch-offset`): the blade-angle offset of the section lying on its",
+        "flat lower side, {flat4412} degrees for the NACA 4412 and {flat6408} for the NACA 6408",
+        "(the measured blade angles are read as taken on that side).",
         "",
         "CT, CP, eta: mean relative errors in percent, (computed - measured) / measured, over the",
         "propulsive range of the sweeps: each sweep up to its measured peak efficiency ({near}",
@@ -220,13 +386,25 @@ def write_doc(program):
     table = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
     sweep_tables = []
     counts = (0, 0, 0)
-    for pname, prop in POLARS:
+    static_tables = []
+    figures = {}
+    for polar in POLARS:
+        pname, prop, coords = polar
         for oname, opts in OPTIONS:
-            fig, per_sweep, counts = evaluate(program, prop, opts, True)
+            fig, per_sweep, counts, statics = evaluate(program, prop,
+                                                       with_offset(program, opts, coords), True)
+            figures[(pname, oname)] = fig
             table.append("| " + " | ".join([pname, oname] + [fmt(k, fig[k]) for k in PERCENT_KEYS + COUNT_KEYS]) + " |")
-            if oname in SWEEP_TABLES:
+            if wants_sweep_table(polar, oname):
                 sweep_tables.append((pname, oname, per_sweep))
-    lines = [line.format(near=counts[0], sweep=counts[1], static=counts[2]) for line in lines]
+            if polar in SMALL_PROPELLER_POLARS and oname in (WITHOUT_OFFSET, RECOMMENDED):
+                static_tables.append((pname, oname, statics))
+    flat4412 = flat_offset(program, POLARS[2][2])
+    flat6408 = flat_offset(program, POLARS[3][2])
+    lines = [line.format(near=counts[0], sweep=counts[1], static=counts[2], flat4412=flat4412,
+                         flat6408=flat6408) for line in lines]
+    lines += summary_text(figures, flat4412, flat6408, static_tables)
+    lines += ["## All figures", ""]
     lines += table
     lines += ["", "## Per sweep", "",
               "The same figures for each measured advance-ratio sweep (J: the sweep's range; J at",
@@ -240,6 +418,17 @@ def write_doc(program):
                 rpm, rows[0][0], rows[-1][0], propulsive(rows)[-1][0], f["CT"], f["CP"], f["eta"],
                 f["dCT"], f["dCP"]))
         lines.append("")
+    lines += ["## Static points", "",
+              "Measured and computed CT and CP at standstill, rpm by rpm, and the relative errors.",
+              ""]
+    for pname, oname, statics in static_tables:
+        lines += ["%s, %s:" % (pname, oname), "",
+                  "| rpm | CT measured | CT | error | CP measured | CP | error |",
+                  "|---|---|---|---|---|---|---|"]
+        for rpm, ct_m, cp_m, ct, cp in statics:
+            lines.append("| %d | %.4f | %.4f | %+.1f | %.4f | %.4f | %+.1f |" % (
+                rpm, ct_m, ct, error(ct, ct_m), cp_m, cp, error(cp, cp_m)))
+        lines.append("")
     with open(DOC, "w") as f:
         f.write("\n".join(lines).rstrip("\n") + "\n")
 
@@ -249,6 +438,9 @@ def read_doc():
     recorded = {}
     header = None
     with open(DOC) as f:
+        for line in f:
+            if line.startswith("## All figures"):
+                break
         for line in f:
             if not line.startswith("|"):
                 if header is not None and recorded:
@@ -267,12 +459,13 @@ def read_doc():
 def check(program):
     recorded = read_doc()
     failures = []
-    for pname, prop in POLARS:
+    for pname, prop, coords in POLARS:
         for oname, opts in OPTIONS:
             want = recorded[(pname, oname)]
             robust_extended = oname == "robust solver and extended polar"
             # The grid (the costly part) for the aim only: the sample polar.
-            fig = evaluate(program, prop, opts, robust_extended and prop == POLARS[0][1])[0]
+            fig = evaluate(program, prop, with_offset(program, opts, coords),
+                           robust_extended and prop == POLARS[0][1])[0]
             for k in PERCENT_KEYS:
                 if not abs(fig[k] - want[k]) <= TOL_PERCENT:
                     failures.append("%s, %s: %s %+.2f, recorded %+.1f" % (pname, oname, k, fig[k], want[k]))
