@@ -293,9 +293,10 @@ def summary_text(figures, flat4412, flat6408, static_tables):
         "What each part contributes (NACA 4412, robust solver and extended polar unless said):",
         "",
         "- the polars from Reynolds number 3000 in place of the earlier Ncrit 5 polar from 5000:",
-        "  sweeps CT %s against %s, static CT %s against %s (the hub stations no longer leave the" % (
+        "  sweeps CT %s against %s, static CT %s against %s: with the robust solver and the" % (
             f(plain["CT"]), f(old5["CT"]), f(plain["static CT"]), f(old5["static CT"])),
-        "  table at low Reynolds numbers; the results hardly change);",
+        "  extended polar the results hardly change (the extension already answered the hub",
+        "  stations below the table); they matter for analyses without the extended polar;",
         "- Snel's stall delay: static CT %s, CP %s (without: %s, %s); sweeps CT %s (%s);" % (
             f(snel["static CT"]), f(snel["static CP"]), f(plain["static CT"]), f(plain["static CP"]),
             f(snel["CT"]), f(plain["CT"])),
