@@ -28,6 +28,7 @@ const std::vector<command_def>& commands() {
         dxf_command(),
         ctb_command(),
         plot_command(),
+        match_command(),
     };
     return list;
 }

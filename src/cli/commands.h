@@ -13,6 +13,7 @@ command_def polars_command();
 command_def dxf_command();
 command_def ctb_command();
 command_def plot_command();
+command_def match_command();
 
 }  // namespace cli
 
