@@ -317,3 +317,21 @@ TEST(Match, SweepKeepsTheOrderOfTheVelocities) {
     EXPECT_GT(points[0].motor.rpm, points[2].motor.rpm);
     EXPECT_GT(points[2].motor.rpm, points[1].motor.rpm);
 }
+
+// The motor's efficiency on a fixed voltage peaks where the current is
+// sqrt(I0 U / R), at (1 - I0/I)(1 - I R/U) (M. Drela, "First-Order DC
+// Electric Motor Model", 2007): for 1000 rpm/V, 0.06 ohm, 1 A on 11.1 V at
+// 13.6015 A, 85.8362 %, 10283.9 rpm.
+TEST(Motor, EfficiencyPeaksWhereTheModelPutsIt) {
+    motor m = small_motor();
+    m.resistance = 0.06;
+    m.no_load_current = 1;
+    double best_rpm = 0, best = 0;
+    for (double rpm = 0; rpm < 11100; rpm += 0.1) {
+        const double eff = motor_at(m, battery(11.1), rpm).efficiency;
+        if (eff > best) best = eff, best_rpm = rpm;
+    }
+    EXPECT_NEAR(best, 0.858362, 1e-6);
+    EXPECT_NEAR(best_rpm, 10283.9, 0.2);
+    EXPECT_NEAR(motor_at(m, battery(11.1), best_rpm).current, 13.6015, 1e-3);
+}

@@ -183,6 +183,9 @@ def fmt(key, value):
     return "%d" % value
 
 
+# The first of the sections that --write keeps as they stand.
+KEPT_FROM = "\n## Motor and propeller matched"
+
 SWEEP_TABLES = ("written method", "robust solver and extended polar", "all three")
 
 
@@ -240,8 +243,16 @@ def write_doc(program):
                 rpm, rows[0][0], rows[-1][0], propulsive(rows)[-1][0], f["CT"], f["CP"], f["eta"],
                 f["dCT"], f["dCP"]))
         lines.append("")
+    # Sections written by hand after the generated ones are kept.
+    kept = ""
+    if os.path.exists(DOC):
+        with open(DOC) as f:
+            text = f.read()
+        at = text.find(KEPT_FROM)
+        if at >= 0:
+            kept = text[at:]
     with open(DOC, "w") as f:
-        f.write("\n".join(lines).rstrip("\n") + "\n")
+        f.write("\n".join(lines).rstrip("\n") + "\n" + kept)
 
 
 def read_doc():
