@@ -93,6 +93,9 @@ public:
 
     int sum_up(propeller& prop, environment& env, station_results& sta, results& tot);
 
+    // bet and sum_up at one operating point: its totals record.
+    tot_res totals(propeller& prop, environment& env);
+
 private:
     analysis_options options_;
 };

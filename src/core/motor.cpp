@@ -195,13 +195,7 @@ public:
     // station failed, or a value that is not finite).
     bool at(double rpm, tot_res& r) {
         env_.rpm(rpm);
-        station_results sta;
-        results tot;
-        tot.clear();
-        solver_.bet(prop_, env_, sta);
-        solver_.sum_up(prop_, env_, sta, tot);
-        tot.rewind();
-        r = tot.data();
+        r = solver_.totals(prop_, env_);
         return std::isfinite(r.torque()) && std::isfinite(r.thrust()) &&
                r.errors() < prop_.stations();
     }

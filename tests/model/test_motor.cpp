@@ -16,15 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class in_data_dir {
-public:
-    in_data_dir() : previous_(fs::current_path()) { fs::current_path(source_dir() + "/data"); }
-    ~in_data_dir() { fs::current_path(previous_); }
-
-private:
-    fs::path previous_;
-};
-
 const double pi = 2 * std::acos(0.0);
 
 motor small_motor() {
@@ -54,14 +45,20 @@ tot_res analysed(const propeller& p, const environment& e, const analysis_option
     env.velocity(velocity);
     analysis solver;
     solver.options(options);
-    station_results sta;
-    results tot;
-    tot.clear();
-    solver.bet(prop, env, sta);
-    solver.sum_up(prop, env, sta, tot);
-    tot.rewind();
-    return tot.data();
+    return solver.totals(prop, env);
 }
+
+// The sample propeller and environment of data/.
+class Match : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(prop.load("propellers/sample_10x6.prop"), 0);
+        ASSERT_EQ(env.load("environments/sample.env"), 0);
+    }
+    in_data_dir dir;
+    propeller prop;
+    environment env;
+};
 
 }  // namespace
 
@@ -191,11 +188,7 @@ TEST(Supply, Checks) {
 // reported rpm an analysis of its own gives the propeller's torque, which the
 // motor's equations must give too (within 0.1 %, the promise to users; the
 // match keeps 0.01 %); current, powers and efficiencies follow from them.
-TEST(Match, TorquesBalanceAtTheReportedRpm) {
-    in_data_dir dir;
-    propeller prop;
-    ASSERT_EQ(prop.load("propellers/sample_10x6.prop"), 0);
-    const environment env("environments/sample.env");
+TEST_F(Match, TorquesBalanceAtTheReportedRpm) {
     motor m;
     ASSERT_EQ(load_motor("motors/outrunner_2820_1000kv.mot", m), motor_error::none);
     analysis_options robust;
@@ -237,11 +230,7 @@ TEST(Match, TorquesBalanceAtTheReportedRpm) {
     }
 }
 
-TEST(Match, CurrentLimitIsFlagged) {
-    in_data_dir dir;
-    propeller prop;
-    ASSERT_EQ(prop.load("propellers/sample_10x6.prop"), 0);
-    const environment env("environments/sample.env");
+TEST_F(Match, CurrentLimitIsFlagged) {
     motor m = small_motor();
     m.max_current = 1;
     const match_point p = match_motor(prop, env, m, battery(11.1), analysis_options(), 10);
@@ -254,11 +243,7 @@ TEST(Match, CurrentLimitIsFlagged) {
     EXPECT_FALSE(match_motor(prop, env, m, battery(11.1), analysis_options(), 10).over_limit);
 }
 
-TEST(Match, WithoutRootSaysWhy) {
-    in_data_dir dir;
-    propeller prop;
-    ASSERT_EQ(prop.load("propellers/sample_10x6.prop"), 0);
-    const environment env("environments/sample.env");
+TEST_F(Match, WithoutRootSaysWhy) {
     analysis_options robust;
     robust.solver = solver_kind::robust;
     robust.extend_polar = true;
@@ -296,11 +281,7 @@ TEST(Match, WithoutRootSaysWhy) {
     }
 }
 
-TEST(Match, SweepKeepsTheOrderOfTheVelocities) {
-    in_data_dir dir;
-    propeller prop;
-    ASSERT_EQ(prop.load("propellers/sample_10x6.prop"), 0);
-    const environment env("environments/sample.env");
+TEST_F(Match, SweepKeepsTheOrderOfTheVelocities) {
     const std::vector<double> velocities = {20, 12, 16};
     const std::vector<match_point> points =
         match_motor(prop, env, small_motor(), battery(11.1), analysis_options(), velocities, 2);
