@@ -289,6 +289,8 @@ match_point match_motor(const propeller& prop, const environment& env, const mot
         if (have_prev && prev.excess >= 0 && cur.excess < 0) {
             if (gap) {
                 across_gap = true;
+                lo = prev;
+                hi = cur;
             } else {
                 lo = prev;
                 hi = cur;
@@ -302,6 +304,27 @@ match_point match_motor(const propeller& prop, const environment& env, const mot
         prev = cur;
         have_prev = true;
         gap = false;
+    }
+
+    if (across_gap) {
+        // Failed speeds lie between the two sides: look closer, for two
+        // analysed speeds next to each other on either side of the balance.
+        sample near = lo;
+        bool next_to = true;
+        for (int i = 1; i <= match_scan_points && !bracketed; ++i) {
+            const sample cur = look(lo.rpm + (hi.rpm - lo.rpm) * i / match_scan_points);
+            if (!cur.usable) {
+                next_to = false;
+                continue;
+            }
+            if (next_to && near.excess >= 0 && cur.excess < 0) {
+                lo = near;
+                hi = cur;
+                bracketed = true;
+            }
+            near = cur;
+            next_to = true;
+        }
     }
 
     if (!bracketed) {

@@ -155,9 +155,10 @@ constexpr int match_scan_points = 32;
 // (not included) up to the no-load speed are scanned; the first change from
 // more motor torque to more propeller torque between two analysed speeds
 // with no failed speed between them is solved with a bracketing root finder
-// (TOMS Algorithm 748 from Boost.Math), so a balance between analysed
-// speeds is never missed. The rpm is then rounded to the six digits that
-// results are written with, and the point is the analysis at that rpm.
+// (TOMS Algorithm 748 from Boost.Math), which cannot lose a balance once it
+// is bracketed; failed speeds between the two sides are looked at closer.
+// The rpm is then rounded to the six digits that results are written with,
+// and the point is the analysis at that rpm.
 match_point match_motor(const propeller& prop, const environment& env, const motor& m,
                         const supply& s, const analysis_options& options, double velocity);
 
