@@ -29,6 +29,7 @@ const std::vector<command_def>& commands() {
         ctb_command(),
         naca_command(),
         plot_command(),
+        match_command(),
     };
     return list;
 }

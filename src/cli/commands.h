@@ -14,6 +14,7 @@ command_def dxf_command();
 command_def ctb_command();
 command_def naca_command();
 command_def plot_command();
+command_def match_command();
 
 }  // namespace cli
 

@@ -671,3 +671,13 @@ int analysis::sum_up(propeller& prop, environment& env, station_results& sta, re
     tot.add_data(record);
     return 0;
 }
+
+tot_res analysis::totals(propeller& prop, environment& env) {
+    station_results sta;
+    results tot;
+    tot.clear();
+    bet(prop, env, sta);
+    sum_up(prop, env, sta, tot);
+    tot.rewind();
+    return tot.data();
+}

@@ -106,6 +106,9 @@ public:
 
     int sum_up(propeller& prop, environment& env, station_results& sta, results& tot);
 
+    // bet and sum_up at one operating point: its totals record.
+    tot_res totals(propeller& prop, environment& env);
+
 private:
     analysis_options options_;
     // bet's working lists, kept so that a solver analysing point after point

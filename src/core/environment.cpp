@@ -26,23 +26,35 @@ namespace {
 struct environment_file {
     double values[4] = {0, 0, 0, 0};
     int count = 0;
+    bool nothing_else = false;  // only white space follows the numbers
 };
 
 std::shared_ptr<const environment_file> parse_environment_file(const std::string& text) {
     auto file = std::make_shared<environment_file>();
     const char* p = text.c_str();
     while (file->count < 4 && scan_double(p, file->values[file->count])) ++file->count;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    file->nothing_else = p == text.c_str() + text.size();
     return file;
 }
 
+std::shared_ptr<const environment_file> read_environment_file(const std::string& filename) {
+    static file_cache<environment_file> files(parse_environment_file);
+    return files.get(filename);
+}
+
 }  // namespace
+
+bool is_environment_file(const std::string& filename) {
+    const std::shared_ptr<const environment_file> file = read_environment_file(filename);
+    return file && file->count == 4 && file->nothing_else;
+}
 
 // The four numbers may stand on one line or on several, separated by any
 // white space. Reading stops at the first field that holds no number: that
 // field and the ones after it keep their values.
 int environment::load(const std::string& filename) {
-    static file_cache<environment_file> files(parse_environment_file);
-    const std::shared_ptr<const environment_file> file = files.get(filename);
+    const std::shared_ptr<const environment_file> file = read_environment_file(filename);
     if (!file) return 1;
     double* fields[] = {&density_, &viscosity_, &rpm_, &velocity_};
     for (int i = 0; i < file->count; ++i) *fields[i] = file->values[i];

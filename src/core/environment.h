@@ -30,4 +30,8 @@ private:
     double velocity_ = 10;
 };
 
+// Whether the file holds what an environment file holds: four numbers and
+// nothing else.
+bool is_environment_file(const std::string& filename);
+
 #endif

@@ -258,6 +258,13 @@ void gui::button_an_stations_cb() {
     window_an_stations->show_rows(sta_rows);
 }
 
+void gui::cb_motor(Fl_Widget* w, void*) { owner(w)->button_an_motor_cb(); }
+
+void gui::button_an_motor_cb() {
+    if (!window_an_motor) window_an_motor = std::make_unique<motor_window>(dlg, prop, env, solver);
+    window_an_motor->show();
+}
+
 void gui::cb_model(Fl_Widget* w, void*) { owner(w)->check_an_model_cb(); }
 
 void gui::check_an_model_cb() {

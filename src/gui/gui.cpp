@@ -330,6 +330,11 @@ void gui::build_an_tab() {
     chart_an_error = chart(260, 505, 600, 60, "error", station_quantity::error);
     group_an_sta_res->end();
     button(20, 305, 220, 25, "stations", "show the station results as a table", cb_stations);
+    // In the strip above the summed results, beside the frame's title.
+    button(20, 37, 110, 17, "motor…",
+           "a motor on its battery driving this propeller: the rpm, thrust and current it gives",
+           cb_motor)
+        ->labelsize(12);
 
     group_an_model = framed_group(20, 335, 220, 110, "model", 51);
     check_an_robust = check_button(30, 357, 200, 20, "robust solver",

@@ -30,6 +30,7 @@
 #include "gui/dialogs.h"
 #include "core/environment.h"
 #include "core/propeller.h"
+#include "gui/motor_window.h"
 #include "gui/result_windows.h"
 #include "core/results.h"
 
@@ -161,6 +162,8 @@ public:
     // as they were analysed; the table window that shows them.
     std::vector<station_row> sta_rows;
     std::unique_ptr<station_window> window_an_stations;
+    // The motor window ("motor…"): a motor driving the current propeller.
+    std::unique_ptr<motor_window> window_an_motor;
 
     // The model options of the tab's analysis and of the window's batch
     // analyses, and how many stations the last analysis took from beyond
@@ -181,10 +184,12 @@ public:
     static void cb_more_model(Fl_Widget*, void*);
     static void cb_flat_side(Fl_Widget*, void*);
     static void cb_stations(Fl_Widget*, void*);
+    static void cb_motor(Fl_Widget*, void*);
     static void cb_model(Fl_Widget*, void*);
 
     void button_an_analyse_cb();
     void button_an_stations_cb();
+    void button_an_motor_cb();
     void check_an_model_cb();
     void button_an_more_cb();
     // "offset of a flat lower side": the offset of a chosen coordinates file.

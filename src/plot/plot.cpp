@@ -148,6 +148,57 @@ plot_figure station_figure(const std::vector<station_row>& rows, station_quantit
     return f;
 }
 
+plot_figure match_figure(const std::vector<match_point>& points, double max_current) {
+    struct curve_def {
+        int panel;
+        const char* name;
+        double (*value)(const match_point&);
+    };
+    static const curve_def defs[] = {
+        {0, "thrust", [](const match_point& p) { return p.propeller.thrust(); }},
+        {1, "current", [](const match_point& p) { return p.motor.current; }},
+        {2, "motor", [](const match_point& p) { return p.motor.efficiency; }},
+        {2, "propeller", [](const match_point& p) { return p.prop_efficiency; }},
+        {2, "total", [](const match_point& p) { return p.total_efficiency; }},
+    };
+    plot_figure f;
+    f.legend_of_all_panels = true;
+    f.panels.resize(3);
+    const char* const titles[] = {"thrust", "current", "efficiency"};
+    const char* const y_labels[] = {"thrust [N]", "current [A]", "efficiency [-]"};
+    for (int i = 0; i < 3; ++i) {
+        f.panels[static_cast<std::size_t>(i)].title = titles[i];
+        f.panels[static_cast<std::size_t>(i)].x_label = "velocity [m/s]";
+        f.panels[static_cast<std::size_t>(i)].y_label = y_labels[i];
+    }
+    f.panels[2].limit_y = true;
+    f.panels[2].y_limit = {0, 1};
+    int colour = 0;
+    for (const curve_def& d : defs) {
+        plot_curve c;
+        c.name = d.name;
+        c.colour = colour++;
+        bool gap = true;
+        for (const match_point& p : points) {
+            const double y = d.value(p);
+            if (p.outcome == match_outcome::matched && finite(p.velocity, y))
+                add_point(c, gap, {p.velocity, y, p.propeller.errors() > 0});
+            else
+                gap = true;
+        }
+        f.panels[static_cast<std::size_t>(d.panel)].curves.push_back(c);
+    }
+    if (max_current > 0 && !points.empty()) {
+        plot_curve limit;
+        limit.name = "Imax";
+        limit.colour = colour;
+        limit.segments = {{{points.front().velocity, max_current, false},
+                           {points.back().velocity, max_current, false}}};
+        f.panels[1].curves.push_back(limit);
+    }
+    return f;
+}
+
 // --- layout and mapping ----------------------------------------------------
 
 double tick_step(double lo, double hi, int max_ticks) {
@@ -401,10 +452,21 @@ void draw_legend(const plot_figure& f, const cell& k, int width, int height, int
     std::vector<PLINT> opts, colours, styles, symbol_colours, symbol_numbers;
     std::vector<PLFLT> widths, symbol_scales;
     std::vector<const char*> symbols;
-    for (const plot_curve& c : f.panels.front().curves) {
-        texts.push_back(c.name);
+    std::vector<const plot_curve*> named;
+    for (const plot_panel& p : f.panels) {
+        for (const plot_curve& c : p.curves) {
+            const bool seen =
+                f.legend_of_all_panels &&
+                std::any_of(named.begin(), named.end(),
+                            [&](const plot_curve* o) { return o->name == c.name; });
+            if (!seen) named.push_back(&c);
+        }
+        if (!f.legend_of_all_panels) break;
+    }
+    for (const plot_curve* c : named) {
+        texts.push_back(c->name);
         opts.push_back(PL_LEGEND_LINE);
-        colours.push_back(c_curves + c.colour % palette_size);
+        colours.push_back(c_curves + c->colour % palette_size);
         symbol_colours.push_back(c_ink);
         symbols.push_back("");
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/motor.h"
 #include "core/results.h"
 
 // --- figures ---------------------------------------------------------------
@@ -61,6 +62,9 @@ enum class plot_style { page, strip };
 struct plot_figure {
     std::vector<plot_panel> panels;
     plot_style style = plot_style::page;
+    // The legend names the curves of every panel (each name once), not only
+    // those of the first (which the other panels repeat).
+    bool legend_of_all_panels = false;
 };
 
 // What a results plot shows: everything, or one of its panels.
@@ -87,6 +91,12 @@ enum class station_quantity { thrust, torque, rnr, aoa, cl, error };
 // bar over a fixed range 0 to 4. All charts of one analysis share their
 // radius axis; only the error chart, the lowest, numbers it.
 plot_figure station_figure(const std::vector<station_row>& rows, station_quantity q);
+
+// A motor driving a propeller over the flight velocity: thrust, current
+// (with the motor's Imax as a line of its own when it has one) and the motor's,
+// the propeller's and the total efficiency. A velocity without operating
+// point is a gap in every curve; points with failed stations are marked.
+plot_figure match_figure(const std::vector<match_point>& points, double max_current);
 
 // --- layout and mapping ----------------------------------------------------
 

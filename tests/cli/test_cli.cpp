@@ -704,3 +704,236 @@ TEST_F(Cli, PolarsStopAtTheTimeLimitAndOnSigint) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// match
+
+namespace {
+
+const char* const sample_motor = "motors/outrunner_2820_1000kv.mot";  // 1000 rpm/V, 0.06 ohm, 1 A
+
+std::vector<std::string> cells_of(const std::string& line) {
+    std::vector<std::string> cells;
+    std::istringstream fields(line);
+    for (std::string cell; std::getline(fields, cell, ';');) cells.push_back(cell);
+    return cells;
+}
+
+// The three-constant motor written out again, apart from the program's:
+// I = (Us - rpm/Kv)/(R + Rs), Q = (I - I0)/(Kv 2 pi/60).
+struct motor_by_hand {
+    double kv, r, i0, us, rs;
+    double current(double rpm) const { return (us - rpm / kv) / (r + rs); }
+    double torque(double rpm) const {
+        return (current(rpm) - i0) / (kv * 4 * std::acos(0.0) / 60);
+    }
+};
+
+}  // namespace
+
+// At every reported point the propeller's torque from `analyse` at the
+// reported rpm equals the motor's torque from the equations within 0.1 %;
+// current, powers and efficiencies follow from them.
+TEST_F(Cli, MatchBalancesTorquesAtTheReportedRpm) {
+    const struct {
+        std::vector<std::string> options;
+        motor_by_hand m;
+    } cases[] = {
+        {{"--volts", "11.1", "--velocity", "5:20:4"}, {1000, 0.06, 1, 11.1, 0}},
+        {{"--volts=14.8", "--throttle=0.75", "--battery-resistance=0.05", "--velocity=0",
+          "--solver=robust"},
+         {1000, 0.06, 1, 14.8 * 0.75, 0.05}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"match", sample_prop, sample_env, sample_motor, "--csv"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const run_result r = run_cli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::vector<std::string> lines = lines_of(r.out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0],
+                  "velocity;rpm;thrust;torque;shaft-power;current;electric-power;motor-eff;"
+                  "prop-eff;total-eff;g-per-W;over-limit");
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i]);
+            const std::vector<std::string> cell = cells_of(lines[i]);
+            ASSERT_EQ(cell.size(), 12u);
+            std::vector<double> v;
+            for (const std::string& s : cell) v.push_back(std::stod(s));
+            const double velocity = v[0], rpm = v[1], thrust = v[2], torque = v[3];
+            std::vector<std::string> analyse = {"analyse", sample_prop, sample_env, "--csv",
+                                                "--rpm",   cell[1],     "--velocity", cell[0]};
+            if (c.options.back() == "--solver=robust") analyse.push_back("--solver=robust");
+            const run_result a = run_cli(analyse);
+            ASSERT_EQ(a.status, 0);
+            const std::vector<std::string> row = cells_of(lines_of(a.out).at(1));
+            const double q_prop = std::stod(row[3]);
+            const double q_motor = c.m.torque(rpm);
+            EXPECT_NEAR(q_prop, q_motor, 1e-3 * q_motor);
+            EXPECT_NEAR(torque, q_prop, 1e-5 * q_prop);
+            EXPECT_NEAR(thrust, std::stod(row[2]), 1e-5 * thrust);
+            const double current = c.m.current(rpm);
+            const double electric = c.m.us * current;
+            const double shaft = q_prop * rpm * 4 * std::acos(0.0) / 60;
+            const double terminal = c.m.us - current * c.m.rs;
+            EXPECT_NEAR(v[4], shaft, 1e-5 * shaft);
+            EXPECT_NEAR(v[5], current, 1e-5 * current);
+            EXPECT_NEAR(v[6], electric, 1e-5 * electric);
+            EXPECT_NEAR(v[7], shaft / (terminal * current), 1e-3);
+            EXPECT_NEAR(v[8], thrust * velocity / shaft, 1e-4);
+            EXPECT_NEAR(v[9], thrust * velocity / electric, 1e-4);
+            EXPECT_NEAR(v[10], thrust / 9.80665 * 1000 / electric, 1e-4);
+            EXPECT_EQ(cell[11], current > 30 ? "1" : "0");
+        }
+    }
+}
+
+// Without an operating point the output says why and the status is 1.
+TEST_F(Cli, MatchWithoutRootExitsWithOne) {
+    write_file("weak.mot", "weak\n20000\n50\n0\n0\n");
+    write_file("slow.mot", "slow\n100\n0.1\n0.5\n0\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"match", sample_prop, sample_env, "weak.mot", "--volts", "11.1", "--velocity", "10"},
+         "velocity 10: no operating point: the motor is too weak"},
+        {{"match", sample_prop, sample_env, "slow.mot", "--volts", "3", "--velocity", "60",
+          "--solver", "robust", "--extend-polar"},
+         "velocity 60: no operating point: the motor is too strong"},
+        {{"match", sample_prop, sample_env, sample_motor, "--volts", "11.1", "--velocity", "0"},
+         "velocity 0: no operating point: the propeller's analysis fails"},
+        {{"match", sample_prop, sample_env, sample_motor, "--volts", "0.05"},
+         "velocity 15: no operating point: the supply does not even turn the unloaded motor"},
+    };
+    for (const auto& c : cases) {
+        const run_result text = run_cli(c.args);
+        EXPECT_EQ(text.status, 1) << c.message;
+        EXPECT_EQ(text.err.rfind("twirlo-cli: " + c.message, 0), 0u) << text.err;
+        EXPECT_NE(text.out.find("no operating point"), std::string::npos);
+        std::vector<std::string> csv_args = c.args;
+        csv_args.push_back("--csv");
+        const run_result csv = run_cli(csv_args);
+        EXPECT_EQ(csv.status, 1);
+        EXPECT_EQ(lines_of(csv.out).size(), 1u) << csv.out;  // the header alone
+    }
+}
+
+TEST_F(Cli, MatchFlagsTheCurrentLimit) {
+    // 1400 rpm/V on 11.1 V: about 42 A in the 10x6, over its 18 A.
+    const run_result r = run_cli({"match", sample_prop, sample_env, "motors/outrunner_2212_1400kv.mot",
+                                  "--volts", "11.1", "--velocity", "10"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("over Imax"), std::string::npos) << r.out;
+    const run_result csv = run_cli({"match", sample_prop, sample_env,
+                                    "motors/outrunner_2212_1400kv.mot", "--volts", "11.1",
+                                    "--velocity", "10", "--csv"});
+    EXPECT_EQ(cells_of(lines_of(csv.out).at(1)).back(), "1");
+    const run_result within = run_cli({"match", sample_prop, sample_env,
+                                       "motors/outrunner_2212_1400kv.mot", "--volts", "11.1",
+                                       "--throttle", "0.55", "--velocity", "10", "--csv"});
+    EXPECT_EQ(cells_of(lines_of(within.out).at(1)).back(), "0");
+}
+
+// Broken motor files are refused with the file and the reason; a wrong
+// command line is a usage error.
+TEST_F(Cli, MatchRefusesBrokenMotorsAndWrongArguments) {
+    const struct {
+        const char* content;
+        const char* reason;
+    } broken[] = {
+        {"m\n1000\n-0.1\n1\n30\n", "the resistance R must be greater than 0"},
+        {"m\n0\n0.06\n1\n30\n", "Kv must be greater than 0"},
+        {"m\n1000\nnan\n1\n30\n", "a value line holds no finite number"},
+        {"m\n1000\n0.06\n", "it ends before the name and the four values (Kv, R, I0, Imax)"},
+    };
+    for (const auto& b : broken) {
+        write_file("broken.mot", b.content);
+        const run_result r =
+            run_cli({"match", sample_prop, sample_env, "broken.mot", "--volts", "11.1"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("twirlo-cli: the motor file \"broken.mot\" is no motor file: ") +
+                             b.reason + "\n");
+    }
+    const run_result missing =
+        run_cli({"match", sample_prop, sample_env, "nope.mot", "--volts", "11.1"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err,
+              "twirlo-cli: cannot read the motor file \"nope.mot\": No such file or directory\n");
+
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } usage[] = {
+        {{"match", sample_prop, sample_env, sample_motor},
+         "missing battery voltage: give it as --volts U"},
+        {{"match", sample_prop, sample_env, "--volts", "11.1"},
+         "missing motor file operand MOTOR (or --motor)"},
+        {{"match", sample_prop, sample_env, sample_motor, "x", "--volts", "11.1"},
+         "extra operand \"x\": several propellers take the motor as --motor MOTOR"},
+        {{"match", sample_prop, sample_env, sample_motor, "--volts", "-3"},
+         "the battery voltage must be a number greater than 0"},
+        {{"match", sample_prop, sample_env, sample_motor, "--volts", "11.1", "--throttle", "1.2"},
+         "the throttle must be a number greater than 0 and at most 1"},
+        {{"match", sample_prop, sample_env, sample_motor, "--volts", "11.1", "--velocity", "0:10"},
+         "invalid velocity \"0:10\": V or FROM:TO:COUNT"},
+        {{"match", sample_prop, sample_env, sample_motor, "--volts", "11.1", "--velocity",
+          "0:10:2.5"},
+         "invalid velocity \"0:10:2.5\": V or FROM:TO:COUNT"},
+    };
+    for (const auto& c : usage) {
+        const run_result r = run_cli(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(lines_of(r.err).at(0), "twirlo-cli: " + c.message);
+    }
+    const run_result help = run_cli({"match", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: twirlo-cli match PROP ENV MOTOR --volts U", 0), 0u);
+}
+
+// Several propellers: one block each, then the ranking; the environment may
+// follow the propellers or be left out (standard air).
+TEST_F(Cli, MatchRanksSeveralPropellers) {
+    // A coarser pitch takes more torque: the same motor turns it slower.
+    propeller coarse;
+    ASSERT_EQ(coarse.load(sample_prop), 0);
+    coarse.name("coarse 10x6");
+    for (coarse.rewind(); !coarse.at_end(); coarse.next_station())
+        coarse.station().angle(coarse.station().angle() + 3);
+    ASSERT_EQ(coarse.save("coarse.prop"), 0);
+    const run_result r =
+        run_cli({"match", sample_prop, "coarse.prop", sample_env, "--motor", sample_motor, "--volts",
+                 "11.1", "--solver", "robust", "--velocity", "12"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("propeller: sample 10x6 (propellers/sample_10x6.prop)"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("propeller: coarse 10x6 (coarse.prop)"), std::string::npos);
+    const std::size_t by_thrust = r.out.find("ranked by static thrust (velocity 0):");
+    const std::size_t by_gw = r.out.find("ranked by g/W at velocity 12:");
+    ASSERT_NE(by_thrust, std::string::npos);
+    ASSERT_NE(by_gw, std::string::npos);
+    EXPECT_NE(r.out.find("  1. ", by_thrust), std::string::npos);
+    EXPECT_NE(r.out.find("  2. ", by_gw), std::string::npos);
+
+    const run_result json = run_cli({"match", sample_prop, "coarse.prop", "--motor", sample_motor,
+                                     "--volts", "11.1", "--solver", "robust", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out.rfind("{\"motor\":{\"name\":\"outrunner 2820, 1000 rpm/V\"", 0), 0u);
+    EXPECT_NE(json.out.find("\"ranking\":{\"static-thrust\":["), std::string::npos);
+    EXPECT_NE(json.out.find("\"g-per-W\":{\"velocity\":10,"), std::string::npos);  // standard air
+
+    // The ranking agrees with the blocks' own numbers: with --csv, rows per
+    // propeller.
+    const run_result csv = run_cli({"match", sample_prop, "coarse.prop", sample_env, "--motor",
+                                    sample_motor, "--volts", "11.1", "--velocity", "12", "--csv"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::vector<std::string> lines = lines_of(csv.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("propeller;velocity;rpm;", 0), 0u);
+    EXPECT_EQ(lines[1].rfind("propellers/sample_10x6.prop;12;", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("coarse.prop;12;", 0), 0u);
+    EXPECT_GT(std::stod(cells_of(lines[1])[2]), std::stod(cells_of(lines[2])[2]));
+}

@@ -198,3 +198,85 @@ TEST_F(ResultViews, PlotShowsTheJobsResultsAndSavesThemAsPngOrSvg) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The motor window
+
+TEST_F(ResultViews, MotorButtonLiesInFreeSpace) {
+    Fl_Widget* motor_button = find_widget(g->group_an, "motor…");
+    expect_geometry(motor_button, 20, 37, 110, 17);
+    expect_alone(g->group_an, motor_button);
+    EXPECT_EQ(motor_button->parent(), g->group_an_results);
+}
+
+TEST_F(ResultViews, MotorWindowLoadsSavesMatchesAndSweeps) {
+    load_prop("three.prop");
+    g->env.velocity(8);
+    ASSERT_TRUE(press(g->group_an, "motor…"));
+    ASSERT_TRUE(g->window_an_motor);
+    motor_window& w = *g->window_an_motor;
+    EXPECT_TRUE(w.window->shown());
+    EXPECT_EQ(w.value_velocity->value(), 8);
+
+    // load: a motor file into the fields; a broken one changes nothing.
+    write_file("m.mot", "big outrunner\n300\n0.1\n0.5\n25\n");
+    write_file("broken.mot", "broken\n300\n-0.1\n0.5\n25\n");
+    fake.answer("m.mot");
+    ASSERT_TRUE(press(w.window, "load"));
+    EXPECT_EQ(fake.requests.back().start_dir, "./motors/");
+    EXPECT_EQ(std::string(w.input_name->value()), "big outrunner");
+    EXPECT_EQ(w.value_kv->value(), 300);
+    EXPECT_EQ(w.value_max_current->value(), 25);
+    fake.answer("broken.mot");
+    press(w.window, "load");
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0], "The motor file \"broken.mot\" was not loaded: the resistance "
+                                "R must be greater than 0.");
+    EXPECT_EQ(w.value_resistance->value(), 0.1);
+
+    // save: the fields as a motor file.
+    w.value_kv->value(310);
+    fake.answer("saved.mot");
+    press(w.window, "save");
+    EXPECT_EQ(read_file("saved.mot"), "big outrunner\n310\n0.1\n0.5\n25\n");
+
+    // match: what the model gives for the tab's propeller, air and options.
+    w.value_volts->value(22.2);
+    g->check_an_robust->value(1);
+    g->check_an_model_cb();
+    press(w.window, "match");
+    supply s;
+    s.volts = 22.2;
+    const match_point p =
+        match_motor(g->prop, g->env, w.motor_values(), s, g->solver.options(), 8);
+    ASSERT_EQ(p.outcome, match_outcome::matched) << match_outcome_text(p.outcome);
+    EXPECT_EQ(g->solver.options().solver, solver_kind::robust);
+    EXPECT_EQ(w.output_rpm->value(), p.motor.rpm);
+    EXPECT_EQ(w.output_thrust->value(), p.propeller.thrust());
+    EXPECT_EQ(w.output_current->value(), p.motor.current);
+    EXPECT_EQ(w.output_grams_per_watt->value(), p.grams_per_watt);
+    EXPECT_EQ(std::string(w.box_outcome->label()).rfind("matched", 0), 0u);
+
+    // No operating point: the outputs are cleared and the reason shown.
+    w.value_volts->value(0.01);
+    press(w.window, "match");
+    EXPECT_EQ(w.output_rpm->value(), 0);
+    EXPECT_EQ(std::string(w.box_outcome->label()).rfind("no operating point", 0), 0u);
+    // Values that are no motor or supply: a message, nothing matched.
+    w.value_throttle->value(0);
+    press(w.window, "match");
+    EXPECT_EQ(fake.messages.back(),
+              "Nothing was matched: the throttle must be a number greater than 0 and at most 1.");
+    w.value_throttle->value(1);
+    w.value_volts->value(22.2);
+
+    // sweep: one point per velocity, plotted.
+    w.value_sweep_from->value(0);
+    w.value_sweep_to->value(10);
+    w.value_sweep_count->value(3);
+    press(w.window, "sweep");
+    ASSERT_EQ(w.last_sweep().size(), 3u);
+    EXPECT_EQ(w.last_sweep()[2].velocity, 10);
+    EXPECT_EQ(w.box_plot->figure().panels.size(), 3u);
+    EXPECT_EQ(w.box_plot->figure().panels[1].curves.size(), 2u);  // current and Imax
+}

@@ -23,16 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Makes data/ the working directory for the lifetime of the object.
-class in_data_dir {
-public:
-    in_data_dir() : previous_(fs::current_path()) { fs::current_path(source_dir() + "/data"); }
-    ~in_data_dir() { fs::current_path(previous_); }
-
-private:
-    fs::path previous_;
-};
-
 const char* const sample_prop = "./propellers/sample_10x6.prop";
 const char* const sample_env = "./environments/sample.env";
 

@@ -415,3 +415,43 @@ TEST(Render, PixelsOfAStripChartFollowTheMapping) {
 }
 
 }  // namespace
+
+// A motor driving a propeller over the velocity: thrust, current and the
+// three efficiencies; a velocity without operating point is a gap, the
+// motor's Imax a line of its own, and the legend names every curve.
+TEST(MatchFigure, CurvesGapsAndTheCurrentLimit) {
+    std::vector<match_point> points(4);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        match_point& p = points[i];
+        p.outcome = match_outcome::matched;
+        p.velocity = 5.0 * static_cast<double>(i);
+        p.propeller = tot_res(9000, p.velocity, 10 - p.velocity / 5, 0.2, 190, 0.3, 0.5, 0.1,
+                              0.05, i == 3 ? 1 : 0);
+        p.motor.current = 20 + static_cast<double>(i);
+        p.motor.efficiency = 0.8;
+        p.prop_efficiency = 0.1 * static_cast<double>(i);
+        p.total_efficiency = 0.08 * static_cast<double>(i);
+    }
+    points[1].outcome = match_outcome::motor_too_weak;
+    const plot_figure f = match_figure(points, 22);
+    ASSERT_EQ(f.panels.size(), 3u);
+    ASSERT_EQ(f.panels[0].curves.size(), 1u);
+    ASSERT_EQ(f.panels[1].curves.size(), 2u);  // current and Imax
+    ASSERT_EQ(f.panels[2].curves.size(), 3u);
+    const plot_curve& thrust = f.panels[0].curves[0];
+    ASSERT_EQ(thrust.segments.size(), 2u);  // the gap at 5 m/s
+    EXPECT_EQ(xs(thrust.segments[0]), std::vector<double>{0});
+    EXPECT_EQ(xs(thrust.segments[1]), (std::vector<double>{10, 15}));
+    EXPECT_TRUE(thrust.segments[1][1].failed);  // failed stations at 15 m/s
+    EXPECT_EQ(f.panels[1].curves[1].segments[0][0].y, 22);
+    EXPECT_TRUE(f.panels[2].limit_y);
+    EXPECT_TRUE(match_figure(points, 0).panels[1].curves.size() == 1u);  // no limit
+
+    scratch_dir dir;
+    std::string error;
+    ASSERT_EQ(save_plot(f, "m.svg", error), plot_done) << error;
+    const std::string raw = read_file("m.svg");
+    for (const char* label : {"thrust", "current", "motor", "propeller", "total", "Imax",
+                              "velocity [m/s]", "current [A]", "efficiency [-]"})
+        EXPECT_NE(raw.find(std::string(">") + label + "</tspan>"), std::string::npos) << label;
+}

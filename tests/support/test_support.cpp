@@ -105,3 +105,9 @@ bool process_ends(int pid) {
 
 std::string source_dir() { return TWIRLO_SOURCE_DIR; }
 std::string binary_dir() { return TWIRLO_BINARY_DIR; }
+
+in_data_dir::in_data_dir() : previous_(std::filesystem::current_path().string()) {
+    std::filesystem::current_path(source_dir() + "/data");
+}
+
+in_data_dir::~in_data_dir() { std::filesystem::current_path(previous_); }

@@ -75,6 +75,20 @@ void write_xfoil_fixture(const std::string& output, const std::vector<double>& a
 // counts as ended).
 bool process_ends(int pid);
 
+// Makes the sample data folder data/ of the source tree the working
+// directory for the lifetime of the object (tests that read it write nothing
+// into it).
+class in_data_dir {
+public:
+    in_data_dir();
+    ~in_data_dir();
+    in_data_dir(const in_data_dir&) = delete;
+    in_data_dir& operator=(const in_data_dir&) = delete;
+
+private:
+    std::string previous_;
+};
+
 // Directory of the source tree and of the build tree.
 std::string source_dir();
 std::string binary_dir();

@@ -227,6 +227,9 @@ def fmt(key, value):
     return "%d" % value
 
 
+# The first of the sections that --write keeps as they stand.
+KEPT_FROM = "\n## Motor and propeller matched"
+
 SWEEP_TABLES = ("written method", "robust solver and extended polar", "all three")
 SMALL_SWEEP_TABLES = ("robust solver and extended polar", WITHOUT_OFFSET, RECOMMENDED)
 
@@ -430,8 +433,16 @@ def write_doc(program):
             lines.append("| %d | %.4f | %.4f | %+.1f | %.4f | %.4f | %+.1f |" % (
                 rpm, ct_m, ct, error(ct, ct_m), cp_m, cp, error(cp, cp_m)))
         lines.append("")
+    # Sections written by hand after the generated ones are kept.
+    kept = ""
+    if os.path.exists(DOC):
+        with open(DOC) as f:
+            text = f.read()
+        at = text.find(KEPT_FROM)
+        if at >= 0:
+            kept = text[at:]
     with open(DOC, "w") as f:
-        f.write("\n".join(lines).rstrip("\n") + "\n")
+        f.write("\n".join(lines).rstrip("\n") + "\n" + kept)
 
 
 def read_doc():
