@@ -12,6 +12,7 @@
 #include "core/analysis.h"
 #include "core/environment.h"
 #include "core/filecache.h"
+#include "core/filekind.h"
 #include "platform/filewatch.h"
 #include "core/parallel.h"
 #include "core/polar.h"
@@ -360,6 +361,18 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
                                      ? static_cast<long long>(job.rpm_steps) * job.velocity_steps
                                      : 0;
         long long done = 0, computed = 0, no_propeller = 0, no_environment = 0;
+        // Files of the wrong kind, or a propeller without a station, fail the
+        // job before any point: it computes nothing and writes nothing.
+        const std::vector<std::string> wrong_files =
+            report_.cancelled ? std::vector<std::string>()
+                              : check_analysis_files(job.prop_file, job.env_file);
+        if (!wrong_files.empty()) {
+            entry.computed = n_of_m(0, points, "points");
+            entry.problems = wrong_files;
+            entry.state = job_state::failed;
+            report_.jobs.push_back(entry);
+            continue;
+        }
         for (long long first = 0; first < points && !report_.cancelled; first += block) {
             const std::size_t n = static_cast<std::size_t>(std::min<long long>(block, points - first));
             std::vector<point_result> results_of(n);

@@ -3,12 +3,14 @@
 #include "core/filekind.h"
 
 #include <cctype>
+#include <set>
 #include <cmath>
 #include <string_view>
 #include <vector>
 
 #include "core/geometry_import.h"
 #include "core/polar_import.h"
+#include "core/propeller.h"
 #include "core/textio.h"
 
 namespace {
@@ -224,4 +226,40 @@ std::string kind_problem_text(const std::string& filename, file_kind expected,
     default:
         return text + "give it where " + with_article(verdict.looks_like) + " is asked for";
     }
+}
+
+std::vector<std::string> check_station_files(propeller& prop) {
+    std::vector<std::string> problems;
+    std::set<std::string> seen;
+    const auto check = [&](const std::string& file, file_kind kind) {
+        if (!seen.insert(file).second) return;
+        const kind_verdict v = check_file_kind(file, kind);
+        if (v) problems.push_back(kind_problem_text(file, kind, v));
+    };
+    for (prop.rewind(); !prop.at_end(); prop.next_station()) {
+        const sta_data& s = prop.station();
+        check(s.af_filename(), file_kind::airfoil);
+        check(s.foil.polar_filename(), file_kind::polar);
+    }
+    prop.rewind();
+    return problems;
+}
+
+std::vector<std::string> check_analysis_files(const std::string& prop_file,
+                                              const std::string& env_file) {
+    std::vector<std::string> problems;
+    const kind_verdict p = check_file_kind(prop_file, file_kind::propeller);
+    if (p) problems.push_back(kind_problem_text(prop_file, file_kind::propeller, p));
+    if (!env_file.empty()) {
+        const kind_verdict e = check_file_kind(env_file, file_kind::environment);
+        if (e) problems.push_back(kind_problem_text(env_file, file_kind::environment, e));
+    }
+    if (!p) {
+        propeller prop;
+        if (prop.load(prop_file) == 0) {
+            const std::vector<std::string> stations = check_station_files(prop);
+            problems.insert(problems.end(), stations.begin(), stations.end());
+        }
+    }
+    return problems;
 }

@@ -7,6 +7,9 @@
 #define TWIRLO_FILEKIND_H
 
 #include <string>
+#include <vector>
+
+class propeller;
 
 enum class file_kind {
     unknown,  // nothing clear
@@ -52,5 +55,16 @@ kind_verdict check_file_kind(const std::string& filename, file_kind expected);
 // Calculation)".
 std::string kind_problem_text(const std::string& filename, file_kind expected,
                               const kind_verdict& verdict);
+
+// The problems of the files an analysis of the propeller reads: each
+// station's airfoil file and the polar file it names, each file once, one
+// text per problem. Leaves the cursor on the first station.
+std::vector<std::string> check_station_files(propeller& prop);
+
+// The problems of the files of an analysis: the propeller file (of the wrong
+// kind, or without a station), the environment file ("" for none) and the
+// files the propeller's stations name. Empty when there is none.
+std::vector<std::string> check_analysis_files(const std::string& prop_file,
+                                              const std::string& env_file);
 
 #endif

@@ -242,6 +242,7 @@ std::string geometry_problem_text(const geometry_problem& p) {
     std::string text;
     switch (p.code) {
     case geometry_error::none: return "";
+    case geometry_error::not_read: text = "the file cannot be read"; break;
     case geometry_error::unknown_format:
         text = "not a geometry table of a known format (uiuc, csv or columns)";
         break;
@@ -377,4 +378,41 @@ geometry_problem make_propeller(const geometry_table& table, const geometry_impo
         prop.add_station(r.radius, r.chord, r.beta + options.pitch_offset, 0, 0, options.airfoil_file);
     prop.rewind();
     return {};
+}
+
+geometry_problem import_geometry_file(const std::string& filename, geometry_format format,
+                                      geometry_import_options options, propeller& prop) {
+    std::string text;
+    if (!load_text(filename, text)) return problem(geometry_error::not_read, 0);
+    geometry_table table;
+    if (geometry_problem p = read_geometry(text, format, table)) return p;
+    if (options.default_name.empty()) {
+        const std::size_t slash = filename.find_last_of('/');
+        std::string stem = slash == std::string::npos ? filename : filename.substr(slash + 1);
+        const std::size_t dot = stem.find_last_of('.');
+        if (dot != std::string::npos && dot > 0) stem.erase(dot);
+        options.default_name = stem;
+    }
+    if (options.diameter == 0 && table.tip_radius == 0)
+        options.diameter = diameter_from_file_name(filename);
+    return make_propeller(table, options, prop);
+}
+
+bool read_diameter(const std::string& text, double& metres) {
+    std::string number = trim(text);
+    double scale = 1;
+    const auto ends_with = [&](const char* suffix) {
+        const std::string s(suffix);
+        return number.size() > s.size() && number.compare(number.size() - s.size(), s.size(), s) == 0;
+    };
+    if (ends_with("in")) {
+        scale = 0.0254;
+        number = trim(number.substr(0, number.size() - 2));
+    } else if (ends_with("m")) {
+        number = trim(number.substr(0, number.size() - 1));
+    }
+    double value = 0;
+    if (cell_number(number, value) != geometry_error::none || !(value > 0)) return false;
+    metres = value * scale;
+    return true;
 }

@@ -40,6 +40,7 @@ struct geometry_table {
 
 enum class geometry_error {
     none,
+    not_read,            // the file cannot be read
     unknown_format,      // no format of the list could be told from the text
     no_header,           // no header naming the columns
     missing_column,      // the header lacks r, c or beta
@@ -97,5 +98,17 @@ struct geometry_import_options {
 // radius beyond the tip.
 geometry_problem make_propeller(const geometry_table& table, const geometry_import_options& options,
                                 propeller& prop);
+
+// Reads the file and builds its propeller: the name, when none is given,
+// from the table or else the file's name without folder and extension; the
+// diameter, when none is given, from the table's tip radius or else from a
+// UIUC file name ("..._9x6_geom.txt": 9 inches).
+geometry_problem import_geometry_file(const std::string& filename, geometry_format format,
+                                      geometry_import_options options, propeller& prop);
+
+// A diameter as the user writes it: metres ("0.254", "0.254m") or inches
+// with the suffix "in" ("10in"). False when the text is no such diameter
+// above 0.
+bool read_diameter(const std::string& text, double& metres);
 
 #endif

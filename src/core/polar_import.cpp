@@ -189,6 +189,7 @@ std::string polar_import_problem_text(const polar_import_problem& p) {
     std::string text;
     switch (p.code) {
     case polar_import_error::none: return "";
+    case polar_import_error::not_read: text = "the file cannot be read"; break;
     case polar_import_error::not_a_polar_export:
         text = "not an XFOIL polar file or XFLR5 polar export (no XFOIL or XFLR5 heading)";
         break;
@@ -211,4 +212,16 @@ std::string polar_import_problem_text(const polar_import_problem& p) {
         break;
     }
     return p.line > 0 ? "line " + std::to_string(p.line) + ": " + text : text;
+}
+
+polar_import_problem import_polar_files(const std::vector<std::string>& files, double ncrit,
+                                        polar& target, std::size_t& which) {
+    std::vector<imported_polar> polars(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        which = i;
+        std::string text;
+        if (!load_text(files[i], text)) return problem(polar_import_error::not_read);
+        if (polar_import_problem p = read_polar_export(text, polars[i])) return p;
+    }
+    return merge_polars(polars, ncrit, target, which);
 }

@@ -27,6 +27,7 @@ struct imported_polar {
 
 enum class polar_import_error {
     none,
+    not_read,            // the file cannot be read
     not_a_polar_export,  // no XFOIL or XFLR5 heading
     varying_reynolds,    // a polar of type 2 or 3: its Reynolds number changes with CL
     no_reynolds,         // no "Re =" in the header
@@ -62,5 +63,10 @@ bool looks_like_polar_export(const std::string& text, polar_source& source);
 // `which` is set to the index of the polar that disagrees.
 polar_import_problem merge_polars(const std::vector<imported_polar>& polars, double ncrit,
                                   polar& target, std::size_t& which);
+
+// Reads every file and merges them as merge_polars does; `which` is set to
+// the index of the file that failed.
+polar_import_problem import_polar_files(const std::vector<std::string>& files, double ncrit,
+                                        polar& target, std::size_t& which);
 
 #endif
