@@ -92,20 +92,25 @@ polar_import_problem problem(polar_import_error code, int line = 0, const std::s
 }  // namespace
 
 bool looks_like_polar_export(const std::string& text, polar_source& source) {
+    // The program's name in the first lines, and a heading line of a polar
+    // ("Calculated polar for: ...", "1 1 Reynolds number fixed ...").
     text_lines lines(text);
     std::string_view line;
-    for (int n = 0; n < 6 && lines.next(line); ++n) {
+    bool named = false, polar_heading = false;
+    for (int n = 0; n < 12 && lines.next(line); ++n) {
         const std::string low = lower(line);
-        if (low.find("xflr5") != std::string::npos) {
+        if (n < 6 && !named && low.find("xflr5") != std::string::npos) {
             source = polar_source::xflr5;
-            return true;
-        }
-        if (line.find("XFOIL") != std::string_view::npos) {
+            named = true;
+        } else if (n < 6 && !named && line.find("XFOIL") != std::string_view::npos) {
             source = polar_source::xfoil;
-            return true;
+            named = true;
         }
+        if (low.find("polar for") != std::string::npos ||
+            low.find("reynolds number") != std::string::npos)
+            polar_heading = true;
     }
-    return false;
+    return named && polar_heading;
 }
 
 polar_import_problem read_polar_export(const std::string& text, imported_polar& out) {
@@ -128,9 +133,13 @@ polar_import_problem read_polar_export(const std::string& text, imported_polar& 
                 const std::size_t e = name.find_last_not_of(" \t");
                 out.airfoil = b == std::string::npos ? "" : name.substr(b, e - b + 1);
             }
-            if (low.find("reynolds number") != std::string::npos &&
-                low.find("fixed") == std::string::npos)
-                return problem(polar_import_error::varying_reynolds, number);
+            // "1 1 Reynolds number fixed"; types 2 and 3 say how it varies.
+            const std::size_t re_type = low.find("reynolds number");
+            if (re_type != std::string::npos) {
+                const std::size_t word = low.find_first_not_of(' ', re_type + 15);
+                if (word == std::string::npos || low.compare(word, 5, "fixed") != 0)
+                    return problem(polar_import_error::varying_reynolds, number);
+            }
             if (value_after(line, "Re", out.reynolds)) have_re = true;
             if (value_after(line, "Mach", out.mach)) have_mach = true;
             if (value_after(line, "Ncrit", out.ncrit)) have_ncrit = true;

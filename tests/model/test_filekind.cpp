@@ -62,6 +62,8 @@ TEST(FileKind, WrongKindsAreTold) {
          kind_check::no_stations, file_kind::propeller},
         // What fits, or is not clear, passes.
         {"propeller", propeller_file, file_kind::propeller, kind_check::fits, file_kind::propeller},
+        {"propeller named XFOIL", std::string("XFOIL test") + (propeller_file + 1),
+         file_kind::propeller, kind_check::fits, file_kind::propeller},
         {"environment", environment_file, file_kind::environment, kind_check::fits,
          file_kind::environment},
         {"environment on one line", "1.2 1.8e-05 2500 15\n", file_kind::environment,

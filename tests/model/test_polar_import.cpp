@@ -79,14 +79,16 @@ TEST(PolarImport, BrokenFiles) {
         {"bad row", good + "   0.000   0.0000   0.01538\n   1.000   x   0.01474   0.00592\n",
          polar_import_error::bad_row, 14},
         {"varying Reynolds number",
-         " \n       XFOIL         Version 6.99\n 2 2 Reynolds number ~ 1/sqrt(CL)\n",
+         " \n       XFOIL         Version 6.99\n 2 2 Reynolds number ~ 1/sqrt(CL)      Mach number fixed\n",
          polar_import_error::varying_reynolds, 3},
         {"no columns",
-         " \n       XFOIL         Version 6.99\n Mach = 0.000  Re = 0.100 e 6  Ncrit = 9.0\n",
+         " \n       XFOIL         Version 6.99\n Calculated polar for: x\n"
+         " Mach = 0.000  Re = 0.100 e 6  Ncrit = 9.0\n",
          polar_import_error::no_columns, 0},
         {"no Ncrit",
-         " \n       XFOIL\n Mach = 0.000  Re = 0.100 e 6\n alpha CL CD\n 0 0.1 0.01\n",
-         polar_import_error::no_ncrit, 4},
+         " \n       XFOIL\n Calculated polar for: x\n Mach = 0.000  Re = 0.100 e 6\n"
+         " alpha CL CD\n 0 0.1 0.01\n",
+         polar_import_error::no_ncrit, 5},
     };
     for (const broken_case& c : cases) {
         SCOPED_TRACE(c.what);
