@@ -102,9 +102,10 @@ TEST(GeometryImport, TablesPerFormat) {
         const geometry_problem p = read_geometry(c.text, c.format, table);
         EXPECT_EQ(c.error, p.code) << geometry_problem_text(p);
         EXPECT_EQ(c.line, p.line);
-        if (c.line > 0)
+        if (c.line > 0) {
             EXPECT_EQ("line " + std::to_string(c.line) + ": ",
-                      geometry_problem_text(p).substr(0, 6 + std::to_string(c.line).size()));
+                      geometry_problem_text(p).substr(0, 7 + std::to_string(c.line).size()));
+        }
     }
 }
 

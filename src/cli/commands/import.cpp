@@ -10,6 +10,7 @@
 #include "core/polar.h"
 #include "core/polar_import.h"
 #include "core/propeller.h"
+#include "core/textio.h"
 
 namespace cli {
 
