@@ -680,6 +680,7 @@ TEST_F(Cli, ImportUiucTableStationByStation) {
 TEST_F(Cli, ImportRefusals) {
     write_file("unsorted.csv", "r;c;beta\n0.02;0.01;30\n0.01;0.01;20\n");
     write_file("zero.txt", "r/R c/R beta\n0.2 0.1 30\n0.5 0 20\n0.9 0.05 12\n");
+    write_file("good.txt", "r/R c/R beta\n0.2 0.1 30\n0.9 0.05 12\n");
     const struct {
         std::vector<std::string> args;
         int status;
@@ -693,8 +694,11 @@ TEST_F(Cli, ImportRefusals) {
         {{"import", "zero.txt", "o.prop", "--diameter", "0.2", "--blades", "2", "--airfoil",
           "./airfoils/naca4412.af"},
          1, "\"zero.txt\": line 3: the chord is 0 or less"},
-        {{"import", "zero.txt", "o.prop", "--blades", "2", "--airfoil", "./airfoils/naca4412.af"},
+        {{"import", "good.txt", "o.prop", "--blades", "2", "--airfoil", "./airfoils/naca4412.af"},
          2, "no diameter: give it (the file gives none) (--diameter)"},
+        {{"import", "good.txt", "o.prop", "--diameter", "0.2", "--airfoil",
+          "./airfoils/naca4412.af"},
+         2, "no blade count: give it (the file gives none) (--blades)"},
         {{"import", "zero.txt", "o.prop", "--diameter", "10cm", "--blades", "2", "--airfoil",
           "x.af"},
          2, "invalid diameter \"10cm\": metres, or inches as 10in"},
@@ -870,8 +874,11 @@ TEST_F(Cli, SweepsAndJson) {
 
     // One point: one object, with the environment file named.
     const run_result one = run_cli({"analyse", sample_prop, sample_env, "--json"});
-    EXPECT_EQ(one.out.substr(0, 73),
-              "{\"propeller\":\"propellers/sample_10x6.prop\",\"environment\":\"environments/sam");
+    const std::string head =
+        "{\"propeller\":\"propellers/sample_10x6.prop\",\"environment\":\"environments/"
+        "sample.env\",\"inputs\":{\"rpm\":6000,\"velocity\":15,\"density\":1.225,";
+    EXPECT_EQ(one.out.substr(0, head.size()), head);
+    EXPECT_EQ(one.out.back(), '\n');
     EXPECT_EQ(run_cli({"analyse", sample_prop, sample_env, "--rpm", "1:2"}).status, 2);
     EXPECT_EQ(run_cli({"analyse", sample_prop, sample_env, "--rpm", "1:2:0"}).status, 2);
 }

@@ -67,7 +67,7 @@ TEST_F(Import, GeometryTableBecomesTheEditorsPropeller) {
     EXPECT_DOUBLE_EQ(g->value_pe_radius->value(), 0.2 * 9 * 0.0254 / 2);
     EXPECT_DOUBLE_EQ(g->value_pe_angle->value(), 31);
     EXPECT_STREQ(g->input_pe_af_filename->value(), "a.af");
-    EXPECT_STREQ(g->input_pe_af_name->value(), "a");
+    EXPECT_STREQ(g->input_pe_af_name->value(), "a contour");
 
     // Interpolated stations, the diameter typed in inches.
     w.input_diameter->value("10in");

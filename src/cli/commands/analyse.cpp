@@ -178,11 +178,9 @@ std::string json_point(const std::string& prop_file, const std::string& env_file
 int run_analyse(const context& c, const command_line& cl) {
     sweep rpm, velocity;
     if (cl.has("rpm") && !read_sweep(cl.value("rpm"), rpm))
-        return usage_error(c, "invalid rotational speed " + in_quotes(cl.value("rpm")) +
-                                  ": a number, or FROM:TO:COUNT");
+        return usage_error(c, "invalid rotational speed " + in_quotes(cl.value("rpm")));
     if (cl.has("velocity") && !read_sweep(cl.value("velocity"), velocity))
-        return usage_error(c, "invalid velocity " + in_quotes(cl.value("velocity")) +
-                                  ": a number, or FROM:TO:COUNT");
+        return usage_error(c, "invalid velocity " + in_quotes(cl.value("velocity")));
     analysis_options options;
     std::string problem = read_analysis_options(cl, options);
     if (!problem.empty()) return usage_error(c, problem);
@@ -198,7 +196,7 @@ int run_analyse(const context& c, const command_line& cl) {
     const std::string& prop_file = cl.operands[0];
     const std::string env_file = cl.operands.size() > 1 ? cl.operands[1] : "";
     if (env_file.empty() && !(cl.has("rpm") && cl.has("velocity")))
-        return usage_error(c, "without an environment file give --rpm and --velocity");
+        return usage_error(c, "missing environment file operand ENV");
     // Files of another kind are named before anything is read.
     const std::vector<std::string> wrong = check_analysis_files(prop_file, env_file);
     for (const std::string& w : wrong) failure(c, w);
