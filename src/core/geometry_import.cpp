@@ -76,11 +76,7 @@ std::vector<std::string> split(const std::string& line, char separator) {
 
 // The whole cell as one number; the problem otherwise.
 geometry_error cell_number(const std::string& cell, double& value) {
-    const char* p = cell.c_str();
-    const char* const end = p + cell.size();
-    if (!scan_double(p, end, value)) return geometry_error::not_a_number;
-    while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
-    if (p != end) return geometry_error::not_a_number;
+    if (!scan_whole(cell, value)) return geometry_error::not_a_number;
     if (!std::isfinite(value)) return geometry_error::not_finite;
     return geometry_error::none;
 }

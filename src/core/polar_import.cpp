@@ -71,9 +71,7 @@ bool value_after(std::string_view line, const char* key, double& value) {
 }
 
 bool number_cell(const std::string& cell, double& value) {
-    const char* p = cell.c_str();
-    const char* const end = p + cell.size();
-    return scan_double(p, end, value) && p == end && std::isfinite(value);
+    return scan_whole(cell, value) && std::isfinite(value);
 }
 
 bool dashes(std::string_view line) {

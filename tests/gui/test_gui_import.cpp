@@ -10,29 +10,11 @@
 #include "editor_fixtures.h"
 #include "gui/gui.h"
 #include "test_support.h"
+#include "widget_find.h"
 
 namespace {
 
 using Import = window_test;
-
-bool overlaps(const Fl_Widget* a, const Fl_Widget* b) {
-    return a->x() < b->x() + b->w() && b->x() < a->x() + a->w() && a->y() < b->y() + b->h() &&
-           b->y() < a->y() + a->h();
-}
-
-// No widget of the tab but the groups holding w overlaps it.
-void expect_alone(Fl_Group* g, const Fl_Widget* w) {
-    for (int i = 0; i < g->children(); ++i) {
-        Fl_Widget* c = g->child(i);
-        if (c == w) continue;
-        if (Fl_Group* sub = c->as_group(); sub != nullptr && w->inside(sub)) {
-            expect_alone(sub, w);
-            continue;
-        }
-        EXPECT_FALSE(overlaps(c, w)) << (c->label() ? c->label() : "(no label)") << " at "
-                                     << c->x() << "," << c->y();
-    }
-}
 
 TEST_F(Import, NewControlsSitInFreeSpace) {
     expect_alone(g->group_pe, g->button_pe_import);
