@@ -455,6 +455,7 @@ void gui::button_ba_del_cb() {
 void gui::button_ba_sel_prop_cb() {
     std::string name = choose("./propellers/", "propeller (*.prop)", dialogs::single,
                               "load *.prop");
+    if (wrong_kind(name, file_kind::propeller)) name.clear();
     if (!name.empty()) analysis_batch.prop_file(name);
     ba_batch_job_upd();
 }
@@ -462,6 +463,7 @@ void gui::button_ba_sel_prop_cb() {
 void gui::button_ba_sel_env_cb() {
     std::string name = choose("./environments/", "environment (*.env)", dialogs::single,
                               "load *.env");
+    if (wrong_kind(name, file_kind::environment)) name.clear();
     if (!name.empty()) analysis_batch.env_file(name);
     ba_batch_job_upd();
 }
@@ -556,6 +558,7 @@ void gui::button_pc_del_cb() {
 void gui::button_pc_sel_coords_cb() {
     std::string name = choose("./airfoils/coordinates/", "coordinates (*.dat)", dialogs::single,
                               "load *.dat");
+    if (wrong_kind(name, file_kind::coordinates)) name.clear();
     if (!name.empty()) polar_batch.coordinates_file(name);
     pc_batch_job_upd();
 }

@@ -145,6 +145,11 @@ TEST_F(Import, WrongKindsAreRefused) {
     g->button_pe_select_aff_cb();
     EXPECT_EQ(fake.messages.size(), 3u);
     EXPECT_EQ(g->prop.station().af_filename(), "a.af");
+    const std::string job_prop = g->analysis_batch.prop_file();
+    fake.answer("e.env");
+    g->button_ba_sel_prop_cb();
+    EXPECT_EQ(fake.messages.size(), 4u);
+    EXPECT_EQ(g->analysis_batch.prop_file(), job_prop);
 }
 
 }  // namespace
