@@ -7,7 +7,7 @@ set -e
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
-harnesses="${*:-environment polar selig airfoil propeller batch_analysis batch_polar motor}"
+harnesses="${*:-environment polar selig airfoil propeller batch_analysis batch_polar motor import}"
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWIRLO_FUZZ=ON \
   -DTWIRLO_TESTS=OFF -DTWIRLO_BENCH=OFF >/dev/null
 for h in $harnesses; do cmake --build build-fuzz -j2 --target "fuzz_$h"; done
@@ -23,6 +23,7 @@ for h in $harnesses; do
     batch_analysis) seeds=data/batch_analysis ;;
     batch_polar) seeds=data/batch_polar ;;
     motor) seeds=data/motors ;;
+    import) seeds=data/propellers ;;
   esac
   mkdir -p "build-fuzz/corpus/$h"
   echo "== fuzz_$h for ${seconds}s"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "core/analysis.h"
 #include "core/environment.h"
 #include "core/filecache.h"
+#include "core/filekind.h"
 #include "platform/filewatch.h"
 #include "core/parallel.h"
 #include "core/polar.h"
@@ -270,7 +272,7 @@ enum class point_result { computed, no_propeller, no_environment };
 // propeller kept from an earlier point is what loading it again gives: the
 // solver only reloads its polars from the same files and moves its cursor.
 point_result analyse_point(const job_analysis& job, int i, int j, analysis_workspace& w,
-                           point_row& out) {
+                           point_row& out, double density, double viscosity) {
     file_snapshot snapshot;
     const std::uint64_t changes = w.watch.changes();
     if (w.prop_loaded.load(w.prop, job.prop_file, snapshot, &w.watch, changes) != 0)
@@ -280,6 +282,8 @@ point_result analyse_point(const job_analysis& job, int i, int j, analysis_works
         return point_result::no_environment;
     w.env.rpm(grid_value(job.rpm_from, job.rpm_to, job.rpm_steps, i));
     w.env.velocity(grid_value(job.velocity_from, job.velocity_to, job.velocity_steps, j));
+    if (!std::isnan(density)) w.env.density(density);
+    if (!std::isnan(viscosity)) w.env.viscosity(viscosity);
     w.res.clear();
     w.solver.bet(w.prop, w.env, w.sta);
     w.solver.sum_up(w.prop, w.env, w.sta, w.res);
@@ -363,6 +367,18 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
                                      ? static_cast<long long>(job.rpm_steps) * job.velocity_steps
                                      : 0;
         long long done = 0, computed = 0, no_propeller = 0, no_environment = 0;
+        // Files of the wrong kind, or a propeller without a station, fail the
+        // job before any point: it computes nothing and writes nothing.
+        const std::vector<std::string> wrong_files =
+            report_.cancelled ? std::vector<std::string>()
+                              : check_analysis_files(job.prop_file, job.env_file);
+        if (!wrong_files.empty()) {
+            entry.computed = n_of_m(0, points, "points");
+            entry.problems = wrong_files;
+            entry.state = job_state::failed;
+            report_.jobs.push_back(entry);
+            continue;
+        }
         std::vector<point_result> results_of;
         std::vector<point_row> rows;
         for (long long first = 0; first < points && !report_.cancelled; first += block) {
@@ -377,7 +393,7 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
                     w->solver.options(options_);
                     results_of[k] = analyse_point(job, static_cast<int>(point / job.velocity_steps),
                                                   static_cast<int>(point % job.velocity_steps), *w,
-                                                  rows[k]);
+                                                  rows[k], air_density_, air_viscosity_);
                     pool.give_back(std::move(w));
                 },
                 cancel,

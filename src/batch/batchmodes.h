@@ -5,6 +5,7 @@
 #define TWIRLO_BATCHMODES_H
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,14 @@ public:
     const analysis_options& options() const { return options_; }
     void options(const analysis_options& o) { options_ = o; }
 
+    // Density and viscosity of every point instead of those of the jobs'
+    // environment files; NaN: the file's (the default). Not part of the
+    // batch file.
+    void air(double density, double viscosity) {
+        air_density_ = density;
+        air_viscosity_ = viscosity;
+    }
+
 private:
     // The job at the cursor; with no job at the cursor (after clear) a
     // scratch default job, so that getters and setters stay safe.
@@ -91,6 +100,8 @@ private:
     analysis_options options_;
     batch_report report_;
     int workers_ = 0;
+    double air_density_ = std::numeric_limits<double>::quiet_NaN();
+    double air_viscosity_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 

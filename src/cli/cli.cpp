@@ -30,6 +30,8 @@ const std::vector<command_def>& commands() {
         naca_command(),
         plot_command(),
         match_command(),
+        import_command(),
+        import_polar_command(),
     };
     return list;
 }

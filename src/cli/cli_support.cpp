@@ -166,6 +166,73 @@ std::string system_text(int error) { return std::generic_category().message(erro
 
 }  // namespace
 
+std::vector<option_spec> with_air_options(std::vector<option_spec> specs) {
+    specs.push_back({"altitude", "H",
+                     "density and viscosity of the International Standard\n"
+                     "Atmosphere at H metres (-5000 to 20000)"});
+    specs.push_back({"temperature", "T",
+                     "the air's temperature: T degrees above the standard\n"
+                     "atmosphere's (below when negative), or absolute\n"
+                     "as 300K; the pressure stays the standard's"});
+    specs.push_back({"density", "RHO", "air density [kg/m^3]"});
+    specs.push_back({"viscosity", "MU", "dynamic viscosity [N*s/m^2]"});
+    return specs;
+}
+
+std::string read_air_options(const command_line& cl, air_options& air) {
+    air = air_options();
+    if (cl.has("altitude")) {
+        if (!read_number(cl.value("altitude"), air.altitude_m))
+            return "invalid altitude " + in_quotes(cl.value("altitude"));
+        if (air.altitude_m < isa_lowest_altitude || air.altitude_m > isa_highest_altitude)
+            return "the altitude " + in_quotes(cl.value("altitude")) +
+                   " lies outside the standard atmosphere's " + fmt_g(isa_lowest_altitude) +
+                   " to " + fmt_g(isa_highest_altitude) + " m";
+        air.altitude = true;
+    }
+    if (cl.has("temperature")) {
+        std::string text = cl.value("temperature");
+        air.temperature.kind = temperature_choice::offset;
+        if (!text.empty() && (text.back() == 'K' || text.back() == 'k')) {
+            air.temperature.kind = temperature_choice::absolute;
+            text.pop_back();
+        }
+        if (!read_number(text, air.temperature.value))
+            return "invalid temperature " + in_quotes(cl.value("temperature")) +
+                   ": degrees from the standard atmosphere's, or absolute as 300K";
+        air.altitude = true;  // at sea level unless --altitude says otherwise
+    }
+    if (air.altitude) {
+        air_state state;
+        if (standard_atmosphere(air.altitude_m, air.temperature, state) != atmosphere_error::none)
+            return "the temperature " + in_quotes(cl.value("temperature")) +
+                   " is at or below absolute zero";
+    }
+    const std::pair<const char*, std::pair<bool*, double*>> values[] = {
+        {"density", {&air.density, &air.density_value}},
+        {"viscosity", {&air.viscosity, &air.viscosity_value}}};
+    for (const auto& v : values) {
+        if (!cl.has(v.first)) continue;
+        if (!read_number(cl.value(v.first), *v.second.second) || !(*v.second.second > 0))
+            return std::string("invalid ") + v.first + " " + in_quotes(cl.value(v.first)) +
+                   ": a number above 0";
+        *v.second.first = true;
+    }
+    return "";
+}
+
+void air_options::apply(double& density_out, double& viscosity_out) const {
+    if (altitude) {
+        air_state state;
+        if (standard_atmosphere(altitude_m, temperature, state) == atmosphere_error::none) {
+            density_out = state.density;
+            viscosity_out = state.viscosity;
+        }
+    }
+    if (density) density_out = density_value;
+    if (viscosity) viscosity_out = viscosity_value;
+}
+
 std::string read_problem(const std::string& file) {
     struct stat st;
     if (::stat(file.c_str(), &st) != 0) return system_text(errno);

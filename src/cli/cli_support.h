@@ -14,6 +14,7 @@
 
 #include "cli/status.h"
 #include "core/analysis.h"
+#include "core/atmosphere.h"
 #include "core/cancel.h"
 
 namespace cli {
@@ -87,6 +88,32 @@ std::vector<option_spec> with_analysis_options(std::vector<option_spec> specs);
 // The analysis options given on the command line: "" when they are right,
 // else the problem.
 std::string read_analysis_options(const command_line& cl, analysis_options& options);
+
+// The air of the operating point as options give it: --altitude H (the
+// International Standard Atmosphere), --temperature T (an offset in degrees
+// from the standard's, or absolute with the suffix K), --density and
+// --viscosity. Commands that analyse take them.
+struct air_options {
+    bool altitude = false;     // --altitude or --temperature given: the standard atmosphere
+    double altitude_m = 0;
+    temperature_choice temperature;
+    bool density = false;
+    double density_value = 0;
+    bool viscosity = false;
+    double viscosity_value = 0;
+
+    // Whether the options give density or viscosity.
+    bool any() const { return altitude || density || viscosity; }
+    // The density and viscosity that the options give, the others as they
+    // are: the standard atmosphere first, then --density and --viscosity.
+    void apply(double& density_out, double& viscosity_out) const;
+};
+
+// The air options appended to a command's own.
+std::vector<option_spec> with_air_options(std::vector<option_spec> specs);
+// The air options given on the command line: "" when they are right, else
+// the problem.
+std::string read_air_options(const command_line& cl, air_options& air);
 
 // Why a file cannot be read, in the system's words; "" when it seems readable.
 std::string read_problem(const std::string& file);

@@ -15,6 +15,8 @@ command_def ctb_command();
 command_def naca_command();
 command_def plot_command();
 command_def match_command();
+command_def import_command();
+command_def import_polar_command();
 
 }  // namespace cli
 

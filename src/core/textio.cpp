@@ -188,6 +188,14 @@ bool scan_double(const char*& p, double& value) {
     return scan_double(p, p + std::strlen(p), value);
 }
 
+bool scan_whole(std::string_view text, double& value) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (!scan_double(p, end, value)) return false;
+    while (p < end && is_space(*p)) ++p;
+    return p == end;
+}
+
 double to_double(const std::string& text) {
     const char* p = text.data();
     double v = 0;

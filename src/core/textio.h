@@ -50,6 +50,10 @@ bool scan_double(const char*& p, const char* end, double& value);
 // The same on a text that ends with its terminating NUL.
 bool scan_double(const char*& p, double& value);
 
+// The whole text as one number (white space around it allowed, "inf" and
+// "nan" too): false when anything else stands there.
+bool scan_whole(std::string_view text, double& value);
+
 // atof / atoi rules on a whole line: 0 where no number stands.
 double to_double(const std::string& text);
 int to_int(const std::string& text);

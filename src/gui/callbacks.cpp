@@ -13,6 +13,7 @@
 
 #include "gui/gui.h"
 #include "core/section.h"
+#include "core/atmosphere.h"
 #include "core/textio.h"
 
 // --- shared helpers ---
@@ -55,6 +56,14 @@ void gui::report_airfoil_load(int result, const std::string& file, const airfoil
         report(result, failure::load, "airfoil file", file);
 }
 
+bool gui::wrong_kind(const std::string& file, file_kind kind) {
+    if (file.empty()) return false;
+    const kind_verdict v = check_file_kind(file, kind);
+    if (v.result != kind_check::wrong_kind) return false;
+    if (dlg.message) dlg.message("Not loaded: " + kind_problem_text(file, kind, v) + ".");
+    return true;
+}
+
 // --- propeller editor tab ---
 
 void gui::cb_set(Fl_Widget* w, void*) { owner(w)->button_pe_set_prop_values_cb(); }
@@ -93,6 +102,7 @@ void gui::button_pe_save_prop_cb() {
 void gui::button_pe_load_prop_cb() {
     std::string name = choose("./propellers/", "propeller (*.prop)", dialogs::single,
                               "load *.prop");
+    if (wrong_kind(name, file_kind::propeller)) name.clear();
     int result = name.empty() ? 0 : prop.load(name);
     pe_blade_viewer_upd();
     pe_prop_values_upd();
@@ -122,6 +132,7 @@ void gui::button_pe_del_sta_cb() {
 void gui::button_pe_select_aff_cb() {
     if (!goto_counter_station()) return;
     std::string name = choose("./airfoils/", "airfoil (*.af)", dialogs::single, "load *.af");
+    if (wrong_kind(name, file_kind::airfoil)) name.clear();
     sta_data& st = prop.station();
     if (!name.empty()) st.af_filename(name);
     int result = st.foil.load(st.af_filename());
@@ -170,6 +181,7 @@ void gui::button_pe_select_coords_cb() {
 void gui::button_pe_select_polars_cb() {
     if (!goto_counter_station()) return;
     std::string name = choose("./polars/", "polar (*.pol)", dialogs::single, "load *.pol");
+    if (wrong_kind(name, file_kind::polar)) name.clear();
     if (!name.empty()) prop.station().foil.polar_filename(name);
     pe_airfoil_upd();
 }
@@ -188,10 +200,29 @@ void gui::button_pe_save_airfoil_cb() {
 void gui::button_pe_load_airfoil_cb() {
     if (!goto_counter_station()) return;
     std::string name = choose("./airfoils/", "airfoil (*.af)", dialogs::single, "load *.af");
+    if (wrong_kind(name, file_kind::airfoil)) name.clear();
     airfoil& foil = prop.station().foil;
     int result = name.empty() ? 0 : foil.load(name);
     pe_airfoil_upd();
     report_airfoil_load(result, name, foil);
+}
+
+void gui::cb_import(Fl_Widget* w, void*) { owner(w)->button_pe_import_cb(); }
+
+void gui::button_pe_import_cb() {
+    if (!window_pe_import)
+        window_pe_import = std::make_unique<geometry_import_window>(
+            dlg, [this](const propeller& imported) { pe_imported(imported); });
+    window_pe_import->window->show();
+}
+
+void gui::pe_imported(const propeller& imported) {
+    prop = imported;
+    prop.rewind();
+    pe_blade_viewer_upd();
+    pe_prop_values_upd();
+    pe_sta_values_upd();
+    pe_airfoil_upd();
 }
 
 void gui::button_pe_export_dxf_cb() {
@@ -227,9 +258,27 @@ void gui::button_ee_save_cb() {
 void gui::button_ee_load_cb() {
     std::string name = choose("./environments/", "environment (*.env)", dialogs::single,
                               "load *.env");
+    if (wrong_kind(name, file_kind::environment)) name.clear();
     int result = name.empty() ? 0 : env.load(name);
     ee_env_values_upd();
     report(result, failure::load, "environment file", name);
+}
+
+void gui::cb_altitude(Fl_Widget* w, void*) { owner(w)->button_ee_altitude_cb(); }
+
+void gui::button_ee_altitude_cb() {
+    air_state air;
+    const atmosphere_error e = standard_atmosphere(value_ee_altitude->value(), {}, air);
+    if (e != atmosphere_error::none) {
+        if (dlg.message)
+            dlg.message("The standard atmosphere covers altitudes from " +
+                        fmt_g(isa_lowest_altitude) + " to " + fmt_g(isa_highest_altitude) +
+                        " m.");
+        return;
+    }
+    value_ee_density->value(air.density);
+    value_ee_viscosity->value(air.viscosity);
+    group_ee_env_values->redraw();
 }
 
 // --- analysis tab ---
@@ -238,6 +287,9 @@ void gui::cb_analyse(Fl_Widget* w, void*) { owner(w)->button_an_analyse_cb(); }
 void gui::cb_stations(Fl_Widget* w, void*) { owner(w)->button_an_stations_cb(); }
 
 void gui::button_an_analyse_cb() {
+    // Stations whose airfoil or polar file is of another kind fail; the
+    // message says which files and what to do.
+    const std::vector<std::string> wrong_files = check_station_files(prop);
     sta_results.clear();
     tot_results.clear();
     solver.bet(prop, env, sta_results);
@@ -247,6 +299,11 @@ void gui::button_an_analyse_cb() {
     an_sta_res_upd();
     if (window_an_stations && window_an_stations->window->shown())
         window_an_stations->show_rows(sta_rows);
+    if (!wrong_files.empty() && dlg.message) {
+        std::string text = "Some stations read files of the wrong kind:";
+        for (const std::string& w : wrong_files) text += "\n" + w;
+        dlg.message(text);
+    }
 }
 
 void gui::button_an_stations_cb() {
@@ -458,6 +515,7 @@ void gui::button_ba_del_cb() {
 void gui::button_ba_sel_prop_cb() {
     std::string name = choose("./propellers/", "propeller (*.prop)", dialogs::single,
                               "load *.prop");
+    if (wrong_kind(name, file_kind::propeller)) name.clear();
     if (!name.empty()) analysis_batch.prop_file(name);
     ba_batch_job_upd();
 }
@@ -465,6 +523,7 @@ void gui::button_ba_sel_prop_cb() {
 void gui::button_ba_sel_env_cb() {
     std::string name = choose("./environments/", "environment (*.env)", dialogs::single,
                               "load *.env");
+    if (wrong_kind(name, file_kind::environment)) name.clear();
     if (!name.empty()) analysis_batch.env_file(name);
     ba_batch_job_upd();
 }
@@ -559,6 +618,7 @@ void gui::button_pc_del_cb() {
 void gui::button_pc_sel_coords_cb() {
     std::string name = choose("./airfoils/coordinates/", "coordinates (*.dat)", dialogs::single,
                               "load *.dat");
+    if (wrong_kind(name, file_kind::coordinates)) name.clear();
     if (!name.empty()) polar_batch.coordinates_file(name);
     pc_batch_job_upd();
 }
@@ -743,4 +803,11 @@ void gui::button_ag_gen_act_prop_cb() {
                                           "numbers") +
                     "\n";
     if (!problems.empty() && dlg.message) dlg.message(problems.substr(0, problems.size() - 1));
+}
+
+void gui::cb_import1(Fl_Widget* w, void*) { owner(w)->button_pc_import_cb(); }
+
+void gui::button_pc_import_cb() {
+    if (!window_pc_import) window_pc_import = std::make_unique<polar_import_window>(dlg);
+    window_pc_import->window->show();
 }

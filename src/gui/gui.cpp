@@ -273,6 +273,10 @@ void gui::build_pe_tab() {
 
     group_pe_blade_viewer = framed_group(10, 335, 870, 250, nullptr, 50);
     propeller_box_pe = new Fl_Propeller_Box(95, 345, 700, 230);
+    // In the free margin left of the blade view.
+    button_pe_import = button(15, 345, 75, 25, "import...",
+                              "make a geometry table (r/R c/R beta, CSV, columns) the propeller",
+                              cb_import);
     propeller_box_pe->set_prop(&prop);
     group_pe_blade_viewer->resizable(propeller_box_pe);
     group_pe_blade_viewer->end();
@@ -298,6 +302,13 @@ void gui::build_ee_tab() {
            cb_save2);
     button(485, 165, 80, 25, "load", "load an environment-file (*.env)", cb_load2);
     group_ee_env_values->end();
+    group_ee_atmosphere = framed_group(315, 210, 260, 90, "standard atmosphere", 50);
+    value_ee_altitude = value_input(445, 235, 120, 25, "altitude [m]:");
+    button(325, 265, 240, 25, "fill density and viscosity",
+           "the International Standard Atmosphere's density and viscosity at this altitude "
+           "(-5000 to 20000 m) into their fields; \"set\" applies them",
+           cb_altitude);
+    group_ee_atmosphere->end();
     group_ee->end();
 }
 
@@ -471,6 +482,10 @@ void gui::build_pc_tab() {
     button(300, 550, 280, 25, "EXECUTE", "start calculating the jobs", cb_EXECUTE1);
     group_pc_batch->end();
     box_pc_progress = new progress_line(600, 550, 280, 25);
+    // In the free space right of the batch.
+    button_pc_import = button(600, 35, 140, 25, "import...",
+                              "merge XFOIL polar files or XFLR5 exports into a polar file (*.pol)",
+                              cb_import1);
     group_pc->end();
 }
 

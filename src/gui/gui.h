@@ -31,7 +31,9 @@
 #include "core/environment.h"
 #include "core/propeller.h"
 #include "gui/motor_window.h"
+#include "gui/import_windows.h"
 #include "gui/result_windows.h"
+#include "core/filekind.h"
 #include "core/results.h"
 
 class gui {
@@ -117,6 +119,13 @@ public:
     void button_pe_save_airfoil_cb();
     void button_pe_load_airfoil_cb();
     void button_pe_export_dxf_cb();
+    // "import...": the geometry import window, which fills prop.
+    Fl_Button* button_pe_import = nullptr;
+    std::unique_ptr<geometry_import_window> window_pe_import;
+    static void cb_import(Fl_Widget*, void*);
+    void button_pe_import_cb();
+    // prop becomes the imported propeller; the tab shows its first station.
+    void pe_imported(const propeller& imported);
 
     void pe_prop_values_upd();
     void pe_sta_values_upd();
@@ -139,6 +148,13 @@ public:
     void button_ee_load_cb();
 
     void ee_env_values_upd();
+
+    // The standard atmosphere: "fill" puts the density and viscosity of the
+    // altitude into their fields (applied with "set", as typed values are).
+    Fl_Group* group_ee_atmosphere = nullptr;
+    Fl_Value_Input* value_ee_altitude = nullptr;
+    static void cb_altitude(Fl_Widget*, void*);
+    void button_ee_altitude_cb();
 
     // --- analysis tab ---
     Fl_Group* group_an_results = nullptr;
@@ -294,6 +310,12 @@ public:
 
     void pc_batch_job_upd();
 
+    // "import...": the polar import window.
+    Fl_Button* button_pc_import = nullptr;
+    std::unique_ptr<polar_import_window> window_pc_import;
+    static void cb_import1(Fl_Widget*, void*);
+    void button_pc_import_cb();
+
     // --- airfoil generation tab ---
     // The preview contour, written by "set" and read back by the view and "save".
     static constexpr const char* ag_preview_file = "temp.dat";
@@ -351,6 +373,10 @@ private:
                 const std::string& inner = "");
     // Shows which of an airfoil's three files failed to load (result 1, 2 or 3).
     void report_airfoil_load(int result, const std::string& file, const airfoil& foil);
+
+    // Shows what is wrong when the file is clearly of another kind than
+    // `kind`; true then, and the caller does not load it.
+    bool wrong_kind(const std::string& file, file_kind kind);
 
     // Propeller editor helpers: to the counter's station (false when there is
     // no such station), and whether the propeller has a station at all.

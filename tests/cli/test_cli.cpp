@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "core/airfoil.h"
+#include "core/atmosphere.h"
 #include "core/analysis.h"
 #include "batch/batchmodes.h"
 #include "core/environment.h"
@@ -29,6 +30,7 @@
 #include "core/section.h"
 #include "test_support.h"
 #include "core/textio.h"
+#include "platform/process.h"
 
 extern char** environ;
 
@@ -446,7 +448,8 @@ TEST_F(Cli, FailedOperations) {
         {{"analyse", sample_prop, "adir"},
          "cannot read the environment file \"adir\": Is a directory"},
         {{"analyse", sample_env, sample_env},
-         "the propeller file \"environments/sample.env\" holds no station"},
+         "\"environments/sample.env\" looks like an environment file, not a propeller file: "
+         "give it where an environment file is asked for"},
         {{"batch", "nope.ba"},
          "cannot read the batch-analysis file \"nope.ba\": No such file or directory"},
         {{"polars", "nope.bp"},
@@ -701,6 +704,266 @@ TEST_F(Cli, PolarsStopAtTheTimeLimitAndOnSigint) {
     EXPECT_EQ(read_file("out.pol"), "as it was\n");
     for (const std::string& hung : read_lines("hung.pids"))
         EXPECT_TRUE(process_ends(std::stoi(hung)));
+}
+
+
+// ---------------------------------------------------------------------------
+// From a measured propeller: import, import-polar, the atmosphere, sweeps and
+// JSON.
+
+// The sample UIUC table, converted here on its own: r = r/R * D/2,
+// c = c/R * D/2, beta unchanged.
+TEST_F(Cli, ImportUiucTableStationByStation) {
+    const run_result r = run_cli({"import", "propellers/sample_9x6_geom.txt", "userdata/m.prop",
+                                  "--blades", "2", "--airfoil", "./airfoils/naca4412.af"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    propeller prop;
+    ASSERT_EQ(prop.load("userdata/m.prop"), 0);
+    EXPECT_EQ(prop.name(), "sample_9x6_geom");
+    EXPECT_EQ(prop.blades(), 2);
+    EXPECT_DOUBLE_EQ(prop.diameter(), 0.2286);  // 9 inches, from the file name
+    const std::vector<std::string> table = read_lines("propellers/sample_9x6_geom.txt");
+    ASSERT_EQ(prop.stations(), static_cast<int>(table.size()) - 1);
+    prop.rewind();
+    for (std::size_t i = 1; i < table.size(); ++i, prop.next_station()) {
+        std::istringstream row(table[i]);
+        double rr = 0, cr = 0, beta = 0;
+        ASSERT_TRUE(row >> rr >> cr >> beta);
+        EXPECT_EQ(fmt_g(prop.station_radius()), fmt_g(rr * 0.2286 / 2)) << i;
+        EXPECT_EQ(fmt_g(prop.station().chord()), fmt_g(cr * 0.2286 / 2)) << i;
+        EXPECT_EQ(fmt_g(prop.station().angle()), fmt_g(beta)) << i;
+        EXPECT_EQ(prop.station().af_filename(), "./airfoils/naca4412.af");
+    }
+    // The imported propeller analyses like any other.
+    const run_result a = run_cli({"analyse", "userdata/m.prop", sample_env});
+    EXPECT_EQ(a.status, 0) << a.err;
+
+    // Diameter in inches or metres, interpolated stations, an offset on beta.
+    const run_result s = run_cli({"import", "propellers/sample_9x6_geom.txt", "userdata/s.prop",
+                                  "--blades=3", "--airfoil", "./airfoils/naca4412.af",
+                                  "--diameter", "10in", "--stations", "5", "--pitch-offset",
+                                  "-1.5", "--name", "ten", "--format", "uiuc"});
+    ASSERT_EQ(s.status, 0) << s.err;
+    ASSERT_EQ(prop.load("userdata/s.prop"), 0);
+    EXPECT_EQ(prop.name(), "ten");
+    EXPECT_EQ(prop.blades(), 3);
+    EXPECT_DOUBLE_EQ(prop.diameter(), 0.254);
+    ASSERT_EQ(prop.stations(), 5);
+    prop.rewind();
+    EXPECT_EQ(fmt_g(prop.station_radius()), fmt_g(0.15 * 0.127));
+    EXPECT_EQ(fmt_g(prop.station().angle()), fmt_g(54.75 - 1.5));
+    prop.goto_station(5);
+    EXPECT_EQ(fmt_g(prop.station_radius()), fmt_g(0.127));
+    EXPECT_EQ(fmt_g(prop.station().chord()), fmt_g(0.06 * 0.127));
+}
+
+// Broken tables are refused with the line named, nothing written; a wrong
+// command line is a usage error.
+TEST_F(Cli, ImportRefusals) {
+    write_file("unsorted.csv", "r;c;beta\n0.02;0.01;30\n0.01;0.01;20\n");
+    write_file("zero.txt", "r/R c/R beta\n0.2 0.1 30\n0.5 0 20\n0.9 0.05 12\n");
+    write_file("good.txt", "r/R c/R beta\n0.2 0.1 30\n0.9 0.05 12\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"import", "unsorted.csv", "o.prop", "--diameter", "0.1", "--blades", "2", "--airfoil",
+          "./airfoils/naca4412.af"},
+         1,
+         "\"unsorted.csv\": line 3: the radius is not greater than the one before: the rows "
+         "must be sorted from hub to tip"},
+        {{"import", "zero.txt", "o.prop", "--diameter", "0.2", "--blades", "2", "--airfoil",
+          "./airfoils/naca4412.af"},
+         1, "\"zero.txt\": line 3: the chord is 0 or less"},
+        {{"import", "good.txt", "o.prop", "--blades", "2", "--airfoil", "./airfoils/naca4412.af"},
+         2, "no diameter: give it (the file gives none) (--diameter)"},
+        {{"import", "good.txt", "o.prop", "--diameter", "0.2", "--airfoil",
+          "./airfoils/naca4412.af"},
+         2, "no blade count: give it (the file gives none) (--blades)"},
+        {{"import", "zero.txt", "o.prop", "--diameter", "10cm", "--blades", "2", "--airfoil",
+          "x.af"},
+         2, "invalid diameter \"10cm\": metres, or inches as 10in"},
+        {{"import", "zero.txt", "o.prop", "--diameter", "0.2", "--blades", "2"},
+         2, "missing airfoil file: give it as --airfoil FILE.af"},
+        {{"import", "nope.txt", "o.prop", "--diameter", "0.2", "--blades", "2", "--airfoil",
+          "x.af"},
+         1, "cannot read the geometry table \"nope.txt\": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const run_result r = run_cli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.message;
+        EXPECT_EQ(lines_of(r.err).at(0), "twirlo-cli: " + c.message);
+    }
+    EXPECT_FALSE(file_exists("o.prop"));
+}
+
+std::string xfoil_polar_file(const char* re, const char* ncrit, const std::string& rows) {
+    return std::string(" \n       XFOIL         Version 6.99\n \n Calculated polar for: NACA 4412\n"
+                       " \n 1 1 Reynolds number fixed          Mach number fixed\n \n"
+                       " xtrf =   1.000 (top)        1.000 (bottom)\n"
+                       " Mach =   0.000     Re =     ") +
+           re + "     Ncrit =   " + ncrit + "\n \n" +
+           "   alpha    CL        CD       CDp       CM     Top_Xtr  Bot_Xtr\n"
+           "  ------ -------- --------- --------- -------- -------- --------\n" + rows;
+}
+
+// Two XFOIL polar files merged into one polar file, sorted; a file of
+// another Ncrit is refused; an XFOIL file given as a station's polar is
+// named by analyse, dxf takes no environment as propeller, batch fails the
+// job.
+TEST_F(Cli, ImportPolarAndWrongKinds) {
+    write_file("re2.txt", xfoil_polar_file("0.200 e 6", "9.000",
+                                           "   2.000   0.6500   0.01000   0.00400  -0.1000\n"
+                                           "   0.000   0.4500   0.00900   0.00300  -0.1000\n"));
+    write_file("re1.txt", xfoil_polar_file("0.100 e 6", "9.000",
+                                           "   0.000   0.4000   0.01200   0.00300  -0.1000\n"));
+    write_file("n7.txt", xfoil_polar_file("0.300 e 6", "7.000",
+                                          "   0.000   0.4000   0.01200   0.00300  -0.1000\n"));
+    const run_result r = run_cli({"import-polar", "polars/m.pol", "re2.txt", "re1.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_lines("polars/m.pol"),
+              (std::vector<std::string>{"100000 0 0.4 0.012", "200000 0 0.45 0.009",
+                                        "200000 2 0.65 0.01"}));
+    const run_result n = run_cli({"import-polar", "polars/n.pol", "re1.txt", "n7.txt"});
+    EXPECT_EQ(n.status, 1);
+    EXPECT_EQ(n.err, "twirlo-cli: \"n7.txt\": its Ncrit 7 differs from the one asked for or the "
+                     "first file's\n");
+    EXPECT_FALSE(file_exists("polars/n.pol"));
+    EXPECT_EQ(run_cli({"import-polar", "polars/n.pol", "n7.txt", "--ncrit", "9"}).status, 1);
+    EXPECT_EQ(run_cli({"import-polar", "re1.txt", "n7.txt"}).status, 1);  // no export overwritten
+    EXPECT_EQ(run_cli({"import-polar", "polars/n.pol"}).status, 2);
+
+    // An XFOIL file given as the polar of the sample airfoil.
+    write_file("airfoils/xf.af", "xf\n./airfoils/coordinates/naca4412.dat\nre1.txt\n");
+    write_file("xf.prop", "xf\n2\n0.254\n1\n\n0.1\n0.02\n20\n0\n0\n./airfoils/xf.af\n");
+    const std::string xfoil_advice =
+        "\"re1.txt\" looks like an XFOIL polar file, not a polar file: import it with twirlo-cli "
+        "import-polar (in the window: \"import...\" on Polardata Calculation)";
+    const run_result a = run_cli({"analyse", "xf.prop", sample_env});
+    EXPECT_EQ(a.status, 1);
+    EXPECT_EQ(a.out, "");
+    EXPECT_EQ(a.err, "twirlo-cli: " + xfoil_advice + "\n");
+    const run_result d = run_cli({"dxf", sample_env, "out.dxf"});
+    EXPECT_EQ(d.status, 1);
+    EXPECT_EQ(d.err, "twirlo-cli: \"environments/sample.env\" looks like an environment file, "
+                     "not a propeller file: give it where an environment file is asked for\n");
+    write_file("wrong.ba", "2\n\nxf.prop\n" + std::string(sample_env) +
+                               "\nuserdata/a.csv\n3000\n2\n4000\n5\n1\n5\n\n" + sample_prop + "\n" +
+                               sample_env + "\nuserdata/b.csv\n3000\n1\n3000\n5\n1\n5\n");
+    const run_result b = run_cli({"batch", "wrong.ba"});
+    EXPECT_EQ(b.status, 1);
+    EXPECT_NE(b.out.find("job 1: failed, 0 of 2 points; results file \"userdata/a.csv\" left as "
+                         "it was\n  " + xfoil_advice + "\n"),
+              std::string::npos)
+        << b.out;
+    EXPECT_NE(b.out.find("job 2: done"), std::string::npos);
+    EXPECT_FALSE(file_exists("userdata/a.csv"));
+    write_file("none.prop", "none\n2\n0.254\n0\n");
+    write_file("none.ba", "1\n\nnone.prop\n" + std::string(sample_env) +
+                              "\nuserdata/n.csv\n3000\n2\n4000\n5\n1\n5\n");
+    const run_result none = run_cli({"batch", "none.ba"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.out.find("job 1: failed"), std::string::npos) << none.out;
+}
+
+// The standard atmosphere: analyse without an environment file takes sea
+// level; --altitude and --temperature give the standard's density and
+// viscosity, --density and --viscosity override them; batch takes them too.
+TEST_F(Cli, AtmosphereOptions) {
+    tab_analysis tab(sample_prop, sample_env);
+    air_state air;
+    ASSERT_EQ(standard_atmosphere(0, {}, air), atmosphere_error::none);
+    tab.env.density(air.density);
+    tab.env.viscosity(air.viscosity);
+    const std::string sea_level = results_csv_row(tab.run());
+    const run_result no_env =
+        run_cli({"analyse", sample_prop, "--rpm", "6000", "--velocity", "15", "--csv"});
+    ASSERT_EQ(no_env.status, 0) << no_env.err;
+    EXPECT_EQ(lines_of(no_env.out).at(1), sea_level);
+
+    ASSERT_EQ(standard_atmosphere(3000, {temperature_choice::offset, 10}, air),
+              atmosphere_error::none);
+    tab.env.density(air.density);
+    tab.env.viscosity(air.viscosity);
+    const std::string high = results_csv_row(tab.run());
+    const run_result alt = run_cli({"analyse", sample_prop, sample_env, "--altitude", "3000",
+                                    "--temperature", "10", "--csv"});
+    EXPECT_EQ(lines_of(alt.out).at(1), high);
+    tab.env.density(1.1);
+    tab.env.viscosity(1.8e-5);
+    const std::string given = results_csv_row(tab.run());
+    const run_result dv = run_cli({"analyse", sample_prop, sample_env, "--altitude", "3000",
+                                   "--density", "1.1", "--viscosity", "1.8e-5", "--csv"});
+    EXPECT_EQ(lines_of(dv.out).at(1), given);
+
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--altitude", "25000"}, {"--temperature", "-300"},
+          {"--temperature", "0K"}, {"--density", "0"}, {"--altitude", "x"}}) {
+        std::vector<std::string> args = {"analyse", sample_prop, sample_env};
+        args.insert(args.end(), wrong.begin(), wrong.end());
+        EXPECT_EQ(run_cli(args).status, 2) << wrong[0] << " " << wrong[1];
+    }
+    EXPECT_EQ(run_cli({"analyse", sample_prop, "--rpm", "6000"}).status, 2);
+
+    // batch: every point at the given air.
+    write_file("one.ba", "1\n\n" + std::string(sample_prop) + "\n" + sample_env +
+                             "\nuserdata/one.csv\n6000\n1\n6000\n15\n1\n15\n");
+    ASSERT_EQ(run_cli({"batch", "one.ba", "--density", "1.1", "--viscosity", "1.8e-5"}).status, 0);
+    EXPECT_EQ(read_lines("userdata/one.csv").at(1), given);
+}
+
+// A sweep gives the rows of the single calls, rpm by rpm; its JSON, parsed
+// back by Python's json module, holds the same numbers.
+TEST_F(Cli, SweepsAndJson) {
+    const run_result sweep = run_cli(
+        {"analyse", sample_prop, sample_env, "--rpm", "4000:8000:3", "--velocity", "5:15:3", "--csv"});
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    std::vector<std::string> singles = {results_csv_header()};
+    for (const char* rpm : {"4000", "6000", "8000"})
+        for (const char* v : {"5", "10", "15"})
+            singles.push_back(lines_of(run_cli({"analyse", sample_prop, sample_env, "--rpm", rpm,
+                                                "--velocity", v, "--csv"})
+                                           .out)
+                                  .at(1));
+    EXPECT_EQ(lines_of(sweep.out), singles);
+
+    const std::string json_file = "userdata/sweep.json";
+    ASSERT_EQ(run_cli({"analyse", sample_prop, sample_env, "--rpm", "4000:8000:3", "--velocity",
+                       "5:15:3", "--json", "--stations"},
+                      json_file)
+                  .status,
+              0);
+    write_file("read.py",
+               "import json, sys\n"
+               "points = json.load(open(sys.argv[1]))\n"
+               "print('rpm;velocity;thrust;torque;power;adv-ratio;efficiency;Ct;Cp;errors')\n"
+               "for p in points:\n"
+               "    t = p['totals']\n"
+               "    assert p['options']['solver'] == 'fixed-point'\n"
+               "    assert len(p['stations']) == 12 and p['extended_stations'] == 0\n"
+               "    print(';'.join(['%g' % v for v in [p['inputs']['rpm'], p['inputs']['velocity'],\n"
+               "        t['thrust'], t['torque'], t['power'], t['advance_ratio'], t['efficiency'],\n"
+               "        t['ct'], t['cp']]] + [str(p['failed_stations'])]))\n");
+    spawn_options python;
+    python.argv = {"python3", "read.py", json_file};
+    python.output_file = "parsed.txt";
+    child_process run;
+    std::string error;
+    ASSERT_TRUE(run.start(python, error)) << error;
+    EXPECT_EQ(run.wait(), 0) << read_file("parsed.txt");
+    EXPECT_EQ(read_lines("parsed.txt"), singles);
+
+    // One point: one object, with the environment file named.
+    const run_result one = run_cli({"analyse", sample_prop, sample_env, "--json"});
+    const std::string head =
+        "{\"propeller\":\"propellers/sample_10x6.prop\",\"environment\":\"environments/"
+        "sample.env\",\"inputs\":{\"rpm\":6000,\"velocity\":15,\"density\":1.225,";
+    EXPECT_EQ(one.out.substr(0, head.size()), head);
+    EXPECT_EQ(one.out.back(), '\n');
+    EXPECT_EQ(run_cli({"analyse", sample_prop, sample_env, "--rpm", "1:2"}).status, 2);
+    EXPECT_EQ(run_cli({"analyse", sample_prop, sample_env, "--rpm", "1:2:0"}).status, 2);
 }
 
 }  // namespace

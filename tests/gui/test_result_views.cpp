@@ -17,25 +17,6 @@ namespace {
 
 using ResultViews = window_test;
 
-bool overlaps(const Fl_Widget* a, const Fl_Widget* b) {
-    return a->x() < b->x() + b->w() && b->x() < a->x() + a->w() && a->y() < b->y() + b->h() &&
-           b->y() < a->y() + a->h();
-}
-
-// Every widget below g that is not a group holding w.
-void expect_alone(Fl_Group* g, const Fl_Widget* w) {
-    for (int i = 0; i < g->children(); ++i) {
-        Fl_Widget* c = g->child(i);
-        if (c == w) continue;
-        if (Fl_Group* sub = c->as_group(); sub != nullptr && w->inside(sub)) {
-            expect_alone(sub, w);
-            continue;
-        }
-        EXPECT_FALSE(overlaps(c, w)) << (c->label() ? c->label() : "(no label)") << " at "
-                                     << c->x() << "," << c->y();
-    }
-}
-
 void expect_geometry(const Fl_Widget* w, int x, int y, int width, int height) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->x(), x);

@@ -345,6 +345,30 @@ def summary_text(figures, flat4412, flat6408, static_tables):
     ]
 
 
+# The standard atmosphere's section: fixed text, its figures checked by
+# tests/model/test_atmosphere.cpp.
+ATMOSPHERE_SECTION = [
+    '',
+    '## Standard atmosphere',
+    '',
+    '`--altitude` and the Environment Editor\'s "standard atmosphere" (core/atmosphere) against the',
+    'table values of the International Standard Atmosphere (ICAO Doc 7488/3, "Manual of the ICAO',
+    'Standard Atmosphere", 1993; the same as ISO 2533:1975 and the U.S. Standard Atmosphere 1976',
+    "below 32 km), by geopotential altitude; viscosity by Sutherland's law (W. Sutherland, 1893)",
+    "with the standard's constants (1.458e-6 kg/(m s K^0.5), S = 110.4 K). The model reproduces",
+    'the tables to their last printed digit (`tests/model/test_atmosphere.cpp` checks it).',
+    '',
+    '| altitude [m] | T [K] table / model | p [Pa] table / model | density [kg/m^3] table / model | viscosity [N s/m^2] table / model |',
+    '|---|---|---|---|---|',
+    '| 0 | 288.15 / 288.15 | 101325 / 101325 | 1.2250 / 1.22500 | 1.7894e-05 / 1.78938e-05 |',
+    '| 1000 | 281.65 / 281.65 | 89874.6 / 89874.56 | 1.1116 / 1.11164 | 1.7578e-05 / 1.75785e-05 |',
+    '| 5000 | 255.65 / 255.65 | 54019.9 / 54019.89 | 0.73612 / 0.736116 | 1.6281e-05 / 1.62812e-05 |',
+    '| 11000 | 216.65 / 216.65 | 22632.1 / 22632.04 | 0.36392 / 0.363918 | 1.4216e-05 / 1.42161e-05 |',
+    '| 15000 | 216.65 / 216.65 | 12044.6 / 12044.55 | 0.19367 / 0.193673 | 1.4216e-05 / 1.42161e-05 |',
+    '| 20000 | 216.65 / 216.65 | 5474.89 / 5474.88 | 0.088035 / 0.0880347 | 1.4216e-05 / 1.42161e-05 |',
+]
+
+
 def write_doc(program):
     lines = [
         "# Validation against measured propellers",
@@ -433,6 +457,7 @@ def write_doc(program):
             lines.append("| %d | %.4f | %.4f | %+.1f | %.4f | %.4f | %+.1f |" % (
                 rpm, ct_m, ct, error(ct, ct_m), cp_m, cp, error(cp, cp_m)))
         lines.append("")
+    lines += ATMOSPHERE_SECTION
     # Sections written by hand after the generated ones are kept.
     kept = ""
     if os.path.exists(DOC):

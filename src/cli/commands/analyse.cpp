@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 
 #include <cmath>
+#include <cstdio>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -10,7 +11,10 @@
 #include <vector>
 
 #include "core/analysis.h"
+#include "core/atmosphere.h"
+#include "core/batchjobs.h"
 #include "core/checks.h"
+#include "core/filekind.h"
 #include "core/environment.h"
 #include "core/propeller.h"
 #include "core/results.h"
@@ -142,52 +146,204 @@ void report_failed_stations(const context& c, const station_checks& checks, int 
     c.err << program << ": " << text << '\n';
 }
 
+// A value or a sweep of --rpm or --velocity: "V", or "FROM:TO:COUNT" for
+// COUNT values from FROM to TO, both included.
+struct sweep {
+    double from = 0, to = 0;
+    int count = 1;
+    double at(int k) const { return grid_value(from, to, count, k); }
+};
+
+bool read_sweep(const std::string& text, sweep& s) {
+    const std::size_t first = text.find(':');
+    if (first == std::string::npos) {
+        s.count = 1;
+        return read_number(text, s.from) && ((s.to = s.from), true);
+    }
+    const std::size_t second = text.find(':', first + 1);
+    if (second == std::string::npos) return false;
+    double count = 0;
+    if (!read_number(text.substr(0, first), s.from) ||
+        !read_number(text.substr(first + 1, second - first - 1), s.to) ||
+        !read_number(text.substr(second + 1), count) || count < 1 || count > 1e6 ||
+        count != std::floor(count))
+        return false;
+    s.count = static_cast<int>(count);
+    return true;
+}
+
+// A number as JSON has it: "%g", or null for what is not finite.
+std::string json_number(double v) { return std::isfinite(v) ? fmt_g(v) : "null"; }
+
+std::string json_string(const std::string& text) {
+    std::string out = "\"";
+    for (const char ch : text) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (u < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", u);
+            out += code;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+const char* json_bool(bool b) { return b ? "true" : "false"; }
+
+// One operating point as a JSON object.
+std::string json_point(const std::string& prop_file, const std::string& env_file,
+                       const environment& env, const analysis_options& options, const tot_res& r,
+                       const std::vector<station_row>* stations) {
+    std::string j = "{\"propeller\":" + json_string(prop_file) +
+                    ",\"environment\":" + (env_file.empty() ? "null" : json_string(env_file)) +
+                    ",\"inputs\":{\"rpm\":" + json_number(env.rpm()) +
+                    ",\"velocity\":" + json_number(env.velocity()) +
+                    ",\"density\":" + json_number(env.density()) +
+                    ",\"viscosity\":" + json_number(env.viscosity()) + "}" +
+                    ",\"options\":{\"solver\":" +
+                    (options.solver == solver_kind::robust ? "\"robust\"" : "\"fixed-point\"") +
+                    ",\"tip_loss\":" + json_bool(options.tip_loss) +
+                    ",\"extend_polar\":" + json_bool(options.extend_polar) +
+                    ",\"stall_delay\":" +
+                    (options.stall_delay == stall_delay_model::snel       ? "\"snel\""
+                     : options.stall_delay == stall_delay_model::du_selig ? "\"du-selig\""
+                                                                          : "null") +
+                    ",\"pitch_offset\":" + json_number(options.pitch_offset) + "}" +
+                    ",\"totals\":{\"thrust\":" + json_number(r.thrust()) +
+                    ",\"torque\":" + json_number(r.torque()) +
+                    ",\"power\":" + json_number(r.power()) +
+                    ",\"advance_ratio\":" + json_number(r.adv_ratio()) +
+                    ",\"efficiency\":" + json_number(r.eff()) + ",\"ct\":" + json_number(r.ct()) +
+                    ",\"cp\":" + json_number(r.cp()) + "}" +
+                    ",\"failed_stations\":" + std::to_string(r.errors()) +
+                    ",\"extended_stations\":" + std::to_string(r.extended());
+    if (stations != nullptr) {
+        j += ",\"stations\":[";
+        for (std::size_t i = 0; i < stations->size(); ++i) {
+            const station_row& s = (*stations)[i];
+            j += std::string(i > 0 ? "," : "") + "{\"radius\":" + json_number(s.radius) +
+                 ",\"chord\":" + json_number(s.chord) + ",\"angle\":" + json_number(s.angle) +
+                 ",\"thrust\":" + json_number(s.res.thrust()) +
+                 ",\"torque\":" + json_number(s.res.torque()) +
+                 ",\"reynolds\":" + json_number(s.res.rnr()) +
+                 ",\"aoa\":" + json_number(s.res.aoa()) + ",\"cl\":" + json_number(s.res.cl()) +
+                 ",\"error\":" + std::to_string(s.res.error()) + "}";
+        }
+        j += "]";
+    }
+    return j + "}";
+}
+
 int run_analyse(const context& c, const command_line& cl) {
-    double rpm = 0, velocity = 0;
-    if (cl.has("rpm") && !read_number(cl.value("rpm"), rpm))
+    sweep rpm, velocity;
+    if (cl.has("rpm") && !read_sweep(cl.value("rpm"), rpm))
         return usage_error(c, "invalid rotational speed " + in_quotes(cl.value("rpm")));
-    if (cl.has("velocity") && !read_number(cl.value("velocity"), velocity))
+    if (cl.has("velocity") && !read_sweep(cl.value("velocity"), velocity))
         return usage_error(c, "invalid velocity " + in_quotes(cl.value("velocity")));
     analysis_options options;
-    const std::string problem = read_analysis_options(cl, options);
+    std::string problem = read_analysis_options(cl, options);
     if (!problem.empty()) return usage_error(c, problem);
+    air_options air;
+    problem = read_air_options(cl, air);
+    if (!problem.empty()) return usage_error(c, problem);
+    const bool csv = cl.has("csv"), json = cl.has("json"), with_stations = cl.has("stations");
+    if (csv && json) return usage_error(c, "--csv and --json exclude each other");
+    const bool swept = rpm.count > 1 || velocity.count > 1;
+    if (swept && with_stations && csv)
+        return usage_error(c, "--stations with --csv takes one operating point; use --json");
 
     const std::string& prop_file = cl.operands[0];
-    const std::string& env_file = cl.operands[1];
+    const std::string env_file = cl.operands.size() > 1 ? cl.operands[1] : "";
+    if (env_file.empty() && !(cl.has("rpm") && cl.has("velocity")))
+        return usage_error(c, "missing environment file operand ENV");
+    // Files of another kind are named before anything is read.
+    const std::vector<std::string> wrong = check_analysis_files(prop_file, env_file);
+    for (const std::string& w : wrong) failure(c, w);
+    if (!wrong.empty()) return cli_failed;
     propeller prop;
     if (prop.load(prop_file) != 0) return failure(c, cannot_read("propeller file", prop_file));
     if (prop.stations() == 0)
         return failure(c, "the propeller file " + in_quotes(prop_file) + " holds no station");
     environment env;
-    if (env.load(env_file) != 0) return failure(c, cannot_read("environment file", env_file));
-    if (cl.has("rpm")) env.rpm(rpm);
-    if (cl.has("velocity")) env.velocity(velocity);
+    if (env_file.empty()) {
+        // The International Standard Atmosphere at sea level.
+        air_state sea_level;
+        standard_atmosphere(0, {}, sea_level);
+        env.density(sea_level.density);
+        env.viscosity(sea_level.viscosity);
+    } else if (env.load(env_file) != 0) {
+        return failure(c, cannot_read("environment file", env_file));
+    }
+    double density = env.density(), viscosity = env.viscosity();
+    air.apply(density, viscosity);
+    env.density(density);
+    env.viscosity(viscosity);
+    if (!cl.has("rpm")) rpm.from = rpm.to = env.rpm();
+    if (!cl.has("velocity")) velocity.from = velocity.to = env.velocity();
 
     analysis solver;
     solver.options(options);
     station_results sta;
     results tot;
-    tot.clear();
-    solver.bet(prop, env, sta);
-    solver.sum_up(prop, env, sta, tot);
-    tot.rewind();
-
-    const double mach = tip_mach(env, prop.diameter());
-    const station_checks checks = check_stations(prop, sta);
-    const bool csv = cl.has("csv");
-    if (csv)
-        c.out << results_csv_header() << '\n' << results_csv_row(tot.data()) << '\n';
-    else
-        print_totals(c.out, tot.data(), options.extend_polar, mach, checks);
-    if (cl.has("stations")) {
-        c.out << '\n';
-        print_stations(c.out, prop, sta, csv);
+    if (csv) c.out << results_csv_header() << '\n';
+    if (json && swept) c.out << "[";
+    int status = cli_ok;
+    // What failed over every point, for the one line about failed stations.
+    station_checks failed_over_points;
+    int stations_over_points = 0;
+    bool standstill = false;
+    double top_mach = 0;
+    for (int i = 0; i < rpm.count; ++i) {
+        for (int k = 0; k < velocity.count; ++k) {
+            env.rpm(rpm.at(i));
+            env.velocity(velocity.at(k));
+            tot.clear();
+            solver.bet(prop, env, sta);
+            solver.sum_up(prop, env, sta, tot);
+            tot.rewind();
+            const double mach = tip_mach(env, prop.diameter());
+            const station_checks checks = check_stations(prop, sta);
+            for (std::size_t e = 0; e < checks.failed.size(); ++e)
+                failed_over_points.failed[e] += checks.failed[e];
+            stations_over_points += sta.size();
+            if (checks.failed_total() > 0 && env.velocity() == 0) standstill = true;
+            top_mach = std::fmax(top_mach, mach);
+            const bool first = i == 0 && k == 0;
+            if (json) {
+                const std::vector<station_row> rows =
+                    with_stations ? station_rows(prop, sta) : std::vector<station_row>();
+                c.out << (first ? "" : ",")
+                      << json_point(prop_file, env_file, env, options, tot.data(),
+                                    with_stations ? &rows : nullptr);
+            } else if (csv) {
+                c.out << results_csv_row(tot.data()) << '\n';
+            } else {
+                if (!first) c.out << '\n';
+                if (swept)
+                    c.out << "rpm " << fmt_g(env.rpm()) << ", velocity " << fmt_g(env.velocity())
+                          << " m/s:\n";
+                print_totals(c.out, tot.data(), options.extend_polar, mach, checks);
+            }
+            if (with_stations && !json) {
+                c.out << '\n';
+                print_stations(c.out, prop, sta, csv);
+            }
+            if (first) status = report_unread_polars(c, prop, sta);
+        }
     }
-    const int status = report_unread_polars(c, prop, sta);
-    report_failed_stations(c, checks, sta.size(), options, env);
-    if (mach > tip_mach_limit)
-        c.err << program << ": warning: tip Mach number " << fmt_g(std::round(mach * 1000) / 1000) << " above "
-              << fmt_g(tip_mach_limit) << ": the polars of incompressible flow do not hold there\n";
+    if (json) c.out << (swept ? "]\n" : "\n");
+    environment at_rest = env;
+    if (standstill) at_rest.velocity(0);
+    report_failed_stations(c, failed_over_points, stations_over_points, options, at_rest);
+    if (top_mach > tip_mach_limit)
+        c.err << program << ": warning: tip Mach number " << fmt_g(std::round(top_mach * 1000) / 1000)
+              << " above " << fmt_g(tip_mach_limit)
+              << ": the polars of incompressible flow do not hold there\n";
     return status;
 }
 
@@ -195,24 +351,33 @@ int run_analyse(const context& c, const command_line& cl) {
 
 command_def analyse_command() {
     return {"analyse",
-            "PROP ENV [OPTION]...",
+            "PROP [ENV] [OPTION]...",
             {{"PROP", "propeller file"}, {"ENV", "environment file"}},
-            "analyse one operating point",
+            "analyse operating points",
             "Analyse the propeller of the propeller file PROP at the operating point of the\n"
             "environment file ENV and print thrust, torque, power, advance ratio,\n"
             "efficiency, thrust and power coefficient, the tip Mach number and the number\n"
             "of failed stations, and the stations whose Reynolds number or angle of attack\n"
             "lies outside their polar's table (also those the extended polar answered).\n"
             "When stations failed, one line on standard error says how many, why, and\n"
-            "which options would solve them; a tip Mach number above 0.7 is warned of.\n",
-            with_analysis_options(
-                {{"rpm", "N", "rotational speed [rpm] instead of ENV's"},
-                 {"velocity", "V", "flight velocity [m/s] instead of ENV's"},
+            "which options would solve them; a tip Mach number above 0.7 is warned of.\n"
+            "Without ENV the air is the standard atmosphere's at sea level (or as the\n"
+            "air options say) and --rpm and --velocity are needed. --rpm and --velocity\n"
+            "also take FROM:TO:COUNT (COUNT values, both ends included): then every\n"
+            "combination is analysed, rpm by rpm, as a batch's results file lists them.\n",
+            with_air_options(with_analysis_options(
+                {{"rpm", "N", "rotational speed [rpm] instead of ENV's,\nor FROM:TO:COUNT"},
+                 {"velocity", "V", "flight velocity [m/s] instead of ENV's,\nor FROM:TO:COUNT"},
                  {"stations", nullptr, "also print the results of every blade station"},
                  {"csv", nullptr,
-                  "print the header and the row of a results file\n"
-                  "(and the station table) separated by ';'"}}),
-            run_analyse};
+                  "print the header and the rows of a results file\n"
+                  "(and the station table) separated by ';'"},
+                 {"json", nullptr,
+                  "print one JSON object per operating point (an array\n"
+                  "for a sweep): inputs, options, totals, failed and\n"
+                  "extended stations, with --stations the stations"}})),
+            run_analyse,
+            1};
 }
 
 }  // namespace cli

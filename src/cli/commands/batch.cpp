@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 #include <ostream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -155,12 +156,20 @@ int run_batch(const context& c, const command_line& cl) {
     if (cl.has("jobs") && !read_workers(cl.value("jobs"), workers))
         return usage_error(c, "invalid number of workers " + in_quotes(cl.value("jobs")));
     analysis_options options;
-    const std::string problem = read_analysis_options(cl, options);
+    std::string problem = read_analysis_options(cl, options);
+    if (!problem.empty()) return usage_error(c, problem);
+    air_options air;
+    problem = read_air_options(cl, air);
     if (!problem.empty()) return usage_error(c, problem);
     const std::string& file = cl.operands[0];
     batch_analysis batch;
     if (batch.load(file) != 0) return failure(c, cannot_read("batch-analysis file", file));
     batch.options(options);
+    if (air.any()) {
+        double density = std::numeric_limits<double>::quiet_NaN(), viscosity = density;
+        air.apply(density, viscosity);
+        batch.air(density, viscosity);
+    }
     batch.workers(workers);
     return run_jobs(c, batch, "points");
 }
@@ -190,8 +199,8 @@ command_def batch_command() {
             "Run every job of the batch-analysis file FILE.ba: analyse each job's propeller\n"
             "over its grid of rpm and velocity and write the job's results file. Shows\n"
             "progress when standard error is a terminal and prints a report per job.\n",
-            with_analysis_options(
-                {{"jobs", "N", "points computed at a time (default: one per core)"}}),
+            with_air_options(with_analysis_options(
+                {{"jobs", "N", "points computed at a time (default: one per core)"}})),
             run_batch};
 }
 

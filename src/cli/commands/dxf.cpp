@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/filekind.h"
 #include "core/propeller.h"
 
 namespace cli {
@@ -12,6 +13,9 @@ namespace {
 int run_dxf(const context& c, const command_line& cl) {
     const std::string& prop_file = cl.operands[0];
     const std::string& out_file = cl.operands[1];
+    const kind_verdict kind = check_file_kind(prop_file, file_kind::propeller);
+    if (kind.result == kind_check::wrong_kind)
+        return failure(c, kind_problem_text(prop_file, file_kind::propeller, kind));
     propeller prop;
     if (prop.load(prop_file) != 0) return failure(c, cannot_read("propeller file", prop_file));
     if (prop.stations() < 2)
