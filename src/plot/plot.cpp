@@ -674,8 +674,8 @@ void draw_scale(const plot_figure& f, const cell& k, int width, int height, int 
     plcol0(c_ink);
     plbox("bc", 0, 0, "bc", 0, 0);
     plmtex("t", 1.0, 0.0, 0.0, f.scale.label.c_str());
-    plptex(1.3, 1.0, 1, 0, 0, fmt_g(f.scale.hi).c_str());
-    plptex(1.3, 0.0, 1, 0, 0, fmt_g(f.scale.lo).c_str());
+    plmtex("rv", 0.8, 1.0, 0.0, fmt_g(f.scale.hi).c_str());
+    plmtex("rv", 0.8, 0.0, 0.0, fmt_g(f.scale.lo).c_str());
 }
 
 // One legend for the figure: the curves of its first panel that have an
