@@ -71,6 +71,17 @@ public:
     int save(const std::string& filename);
     int load(const std::string& filename);
 
+    // Before a job runs, `exec` refuses its grid when the results of all its
+    // points would not fit the free memory or the free space of the results
+    // file's disk. By default the free amounts are the machine's at that
+    // moment; free_space gives fixed ones instead (bytes; below 0: not
+    // checked).
+    void free_space(double memory, double disk) {
+        assumed_memory_ = memory;
+        assumed_disk_ = disk;
+        assumed_ = true;
+    }
+
     // The model options every analysis of `exec` runs with (not part of the
     // batch file).
     const analysis_options& options() const { return options_; }
@@ -91,6 +102,8 @@ private:
     analysis_options options_;
     batch_report report_;
     int workers_ = 0;
+    bool assumed_ = false;
+    double assumed_memory_ = -1, assumed_disk_ = -1;
 };
 
 
