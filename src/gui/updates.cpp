@@ -3,9 +3,16 @@
 // propeller's cursor where the propeller editor needs it.
 #include "gui/updates.h"
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <utility>
 
+#include <FL/fl_draw.H>
+
+#include "core/textio.h"
 #include "gui/gui.h"
+#include "plot/plot.h"
 
 namespace {
 
@@ -24,6 +31,71 @@ void show_empty(Fl_Value_Input* w) {
 }
 
 }  // namespace
+
+const char* const no_value_text = "\xe2\x80\x93";
+
+int result_output::format(char* buffer) {
+    if (std::isfinite(value())) return Fl_Value_Output::format(buffer);
+    return std::snprintf(buffer, 128, "%s", no_value_text);
+}
+
+progress_line::progress_line(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {
+    box(FL_FLAT_BOX);
+    align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+}
+
+void progress_line::draw() {
+    draw_box();
+    if (label() == nullptr) return;
+    fl_font(labelfont(), fitting_font_size(label(), labelfont(), labelsize(), w() - 6));
+    fl_color(labelcolor());
+    fl_draw(label(), x() + 3, y(), w() - 6, h(), align(), nullptr, 0);
+}
+
+int fitting_font_size(const char* text, Fl_Font font, int size, int width) {
+    for (; size > 8; --size) {
+        fl_font(font, size);
+        int w = 0, h = 0;
+        fl_measure(text, w, h, 0);
+        if (w <= width) break;
+    }
+    return size;
+}
+
+std::string no_value_reason(const tot_res& t, const char* quantity, double value,
+                            double diameter) {
+    const std::string what = std::string(quantity) + " has no value";
+    const bool per_turn = std::string(quantity) == "advance-ratio:" ||
+                          std::string(quantity) == "ct:" || std::string(quantity) == "cp:";
+    const bool is_eff = std::string(quantity) == "efficiency:";
+    if (is_eff && std::isfinite(value)) {
+        switch (kind_of(t)) {
+        case point_kind::windmilling:
+            return what + " (" + fmt_g(value) +
+                   " computed): the propeller is windmilling, the air drives it (power below 0)";
+        case point_kind::braking:
+            return what + " (" + fmt_g(value) +
+                   " computed): the propeller brakes, it gives no thrust while taking power";
+        default:
+            return "";
+        }
+    }
+    if (std::isfinite(value)) return "";
+    if (!std::isfinite(t.rpm()) || (per_turn && t.rpm() == 0))
+        return what + ": the rpm is " + fmt_g(t.rpm());
+    if (per_turn && diameter == 0) return what + ": the diameter is 0";
+    if (is_eff && t.power() == 0) return what + ": the power is 0 (no load, or no stations)";
+    if (is_eff && !std::isfinite(t.power())) return what + ": the power has no value";
+    return what + ": the computation gave " + fmt_g(value) +
+           " (check rpm, velocity, density and the propeller's values)";
+}
+
+std::string options_text(const analysis_options& o) {
+    std::string s = o.solver == solver_kind::robust ? "robust solver" : "fixed-point solver";
+    if (o.tip_loss) s += ", tip and hub loss";
+    if (o.extend_polar) s += ", extended polar";
+    return s;
+}
 
 // --- propeller editor tab ---
 
@@ -98,14 +170,85 @@ void gui::an_tot_res_upd() {
     tot_results.rewind();
     if (tot_results.size() == 0) return;
     const tot_res& t = tot_results.data();
-    output_an_thrust->value(t.thrust());
-    output_an_torque->value(t.torque());
-    output_an_power->value(t.power());
-    output_an_adv_ratio->value(t.adv_ratio());
-    output_an_eff->value(t.eff());
-    output_an_ct->value(t.ct());
-    output_an_cp->value(t.cp());
+    const std::pair<Fl_Value_Output*, double> outputs[] = {
+        {output_an_thrust, t.thrust()}, {output_an_torque, t.torque()},
+        {output_an_power, t.power()},   {output_an_adv_ratio, t.adv_ratio()},
+        {output_an_eff, t.eff()},       {output_an_ct, t.ct()},
+        {output_an_cp, t.cp()}};
+    for (const auto& [output, v] : outputs) {
+        // An efficiency that is not propulsive means nothing: shown as no
+        // value, the computed one in the tooltip.
+        const std::string why = no_value_reason(t, output->label(), v, prop.diameter());
+        output->value(why.empty() ? v : std::numeric_limits<double>::quiet_NaN());
+        if (why.empty())
+            output->tooltip(nullptr);
+        else
+            output->copy_tooltip(why.c_str());
+        output->redraw();
+    }
     output_an_extended->value(t.extended());
+}
+
+std::vector<std::string> gui::unset_fields() {
+    std::vector<std::string> out;
+    auto differs = [](const Fl_Value_Input* field, double set) {
+        const double typed = to_double(field->input.value());
+        return !(typed == set || (std::isnan(typed) && std::isnan(set)));
+    };
+    const std::pair<Fl_Value_Input*, double> fields[] = {
+        {value_ee_velocity, env.velocity()}, {value_ee_rpm, env.rpm()},
+        {value_ee_density, env.density()},   {value_ee_viscosity, env.viscosity()},
+        {value_pe_blades, prop.blades()},    {value_pe_diameter, prop.diameter()}};
+    const Fl_Color unset_colour = fl_rgb_color(255, 236, 170);
+    for (const auto& [field, set] : fields) {
+            const bool unset = differs(field, set);
+            const Fl_Color want = unset ? unset_colour : FL_BACKGROUND2_COLOR;
+            if (field->color() != want) {
+                field->color(want);
+                field->redraw();
+            }
+            field->tooltip(unset ? "typed but not set: press \"set\" to use it" : nullptr);
+            if (unset) {
+                std::string name = field->label();
+                if (!name.empty() && name.back() == ':') name.pop_back();
+                out.push_back(name);
+            }
+    }
+    return out;
+}
+
+void gui::an_state_upd() {
+    const std::vector<std::string> unset = unset_fields();
+    std::string unset_text;
+    for (const std::string& n : unset) unset_text += (unset_text.empty() ? "" : ", ") + n;
+    if (!unset_text.empty()) unset_text = "typed, not set: " + unset_text;
+    if (!analysed_) {
+        box_an_state->copy_label(unset_text.c_str());
+        box_an_state->labelcolor(FL_RED);
+        group_an_results->redraw();
+        return;
+    }
+    const std::string point = fmt_g(an_env.rpm()) + " rpm, " + fmt_g(an_env.velocity()) +
+                              " m/s, " + fmt_g(an_env.density()) + " kg/m3";
+    box_an_point->copy_label((point + "; " + options_text(an_options)).c_str());
+    box_an_point->copy_tooltip(("the shown results: " + point + ", viscosity " +
+                                fmt_g(an_env.viscosity()) + " Pa*s; " + options_text(an_options))
+                                   .c_str());
+    tot_results.rewind();
+    const int failed = tot_results.size() > 0 ? tot_results.data().errors() : 0;
+    std::string state = std::to_string(failed) + " of " + std::to_string(sta_rows.size()) +
+                        " stations failed";
+    if (!unset_text.empty()) state += "; " + unset_text;
+    box_an_state->copy_label(state.c_str());
+    box_an_state->labelcolor(failed > 0 || !unset.empty() ? FL_RED : FL_FOREGROUND_COLOR);
+    group_an_results->redraw();
+}
+
+std::string gui::plot_title(const std::string& prop_file, const std::string& results_file) const {
+    std::string title = "propeller " + prop_file;
+    const auto it = written_with.find(results_file);
+    if (it != written_with.end()) title += "; " + options_text(it->second);
+    return title;
 }
 
 void gui::an_sta_res_upd() {

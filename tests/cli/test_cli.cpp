@@ -545,7 +545,7 @@ TEST_F(Cli, BatchShowsProgressOnATerminalAndStopsOnCtrlC) {
                                                     "results file \"long.csv\" written with what "
                                                     "was computed before")))
         << out[0];
-    EXPECT_EQ(out[1], "job 2: not run; results file \"next.csv\" left as it was");
+    EXPECT_EQ(out[1], "job 2: not run; results file \"next.csv\" not written");
     EXPECT_FALSE(file_exists("next.csv"));
     // The rows computed before: whole lines only.
     const std::string text = read_file("long.csv");
