@@ -3,6 +3,7 @@
 // propeller's cursor where the propeller editor needs it.
 #include "gui/updates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -209,8 +210,9 @@ std::vector<std::string> gui::unset_fields() {
             }
             field->tooltip(unset ? "typed but not set: press \"set\" to use it" : nullptr);
             if (unset) {
+                // The label's name, without its unit and colon.
                 std::string name = field->label();
-                if (!name.empty() && name.back() == ':') name.pop_back();
+                name = name.substr(0, std::min(name.find(" ["), name.find(':')));
                 out.push_back(name);
             }
     }
