@@ -10,7 +10,7 @@
 #include <FL/Fl_RGB_Image.H>
 
 #include "core/textio.h"
-#include "gui/updates.h"
+#include "gui/result_fields.h"
 
 namespace {
 

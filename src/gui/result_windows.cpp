@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/textio.h"
-#include "gui/updates.h"
+#include "gui/result_fields.h"
 
 // --- plot window -----------------------------------------------------------
 

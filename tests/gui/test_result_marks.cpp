@@ -15,7 +15,7 @@
 #include "editor_fixtures.h"
 #include "fake_dialogs.h"
 #include "gui/gui.h"
-#include "gui/updates.h"
+#include "gui/result_fields.h"
 #include "test_support.h"
 #include "core/textio.h"
 #include "widget_find.h"
