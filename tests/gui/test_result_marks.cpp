@@ -239,11 +239,8 @@ TEST_F(ResultMarks, PlotReadsOffTheWindowsThreadAndCancels) {
 // and closes the window. Without a batch Escape closes at once.
 TEST(EscapeKey, AsksBeforeCancellingARunningBatch) {
     scratch_dir dir;
-    propeller p;
-    p.clear();
-    p.add_station(0.05, 0.02, 20, 0, 0, "none.af");
-    p.add_station(0.1, 0.02, 15, 0, 0, "none.af");
-    ASSERT_EQ(p.save("p.prop"), 0);
+    write_prop("p.prop", "p", 2, 0.25, {{0.05, 0.02, 20, 0, 0, "none.af"},
+                                        {0.1, 0.02, 15, 0, 0, "none.af"}});
     ASSERT_EQ(environment().save("e.env"), 0);
     fake_dialogs fake;
     fake.replies = {false, true};

@@ -646,4 +646,27 @@ TEST(PlotFile, OverlayAndRpmAxisInTheSvg) {
     EXPECT_EQ(lines, 4);  // Ct, Cp, thrust and power over the rpm
 }
 
+// The mark of a failed station stands whole above the axis line: none of
+// its red lies below the frame's bottom.
+TEST(Render, FailedStationMarksStandAboveTheAxisLine) {
+    const std::vector<station_row> rows = {
+        {0.1, 0.03, 30, sta_res(10, 0, 0, 0, 0.5, 0)},
+        {0.2, 0.03, 20, sta_res(0, 0, 0, 0, 0, 2)},
+        {0.3, 0.03, 10, sta_res(30, 0, 0, 0, 0.7, 0)},
+    };
+    const plot_figure f = station_figure(rows, station_quantity::thrust);
+    const int w = 600, h = 85;
+    std::vector<unsigned char> rgba;
+    ASSERT_EQ(render_plot(f, w, h, 0xffffff, rgba), plot_done);
+    const plot_frame fr = layout(f, w, h)[0];
+    int above = 0, below = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgba[(std::size_t(y) * w + x) * 4];
+            if (p[0] > 180 && p[1] < 90 && p[2] < 90) ++(y <= fr.bottom ? above : below);
+        }
+    EXPECT_GT(above, 4);  // the mark is drawn
+    EXPECT_EQ(below, 0);
+}
+
 }  // namespace
