@@ -41,6 +41,7 @@ void gui::pe_prop_values_upd() {
     show_value(value_pe_blades, prop.blades());
     show_value(value_pe_diameter, prop.diameter());
     group_pe_prop_values->redraw();
+    an_state_upd();  // the fields now hold the set values
 }
 
 void gui::pe_sta_values_upd() {
@@ -99,6 +100,7 @@ void gui::ee_env_values_upd() {
     show_value(value_ee_density, env.density());
     show_value(value_ee_viscosity, env.viscosity());
     group_ee_env_values->redraw();
+    an_state_upd();  // the fields now hold the set values
 }
 
 // --- analysis tab ---
@@ -156,6 +158,7 @@ std::vector<std::string> gui::unset_fields() {
 }
 
 void gui::an_state_upd() {
+    if (box_an_state == nullptr) return;  // while the window is built
     const std::vector<std::string> unset = unset_fields();
     std::string unset_text;
     for (const std::string& n : unset) unset_text += (unset_text.empty() ? "" : ", ") + n;
