@@ -2,8 +2,6 @@
 // cursor, the batch files (.ba, .bp) and the execution of every job.
 #include "batch/batchmodes.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -256,9 +254,10 @@ private:
     environment left_;
 };
 
-// The row of a point, and the density and viscosity it was computed with.
+// The row of a point as its results file line, and the density and
+// viscosity it was computed with.
 struct point_row {
-    tot_res row;
+    std::string line;
     double density = 0;
     double viscosity = 0;
 };
@@ -290,7 +289,8 @@ point_result analyse_point(const job_analysis& job, int i, int j, analysis_works
     w.solver.bet(w.prop, w.env, w.sta);
     w.solver.sum_up(w.prop, w.env, w.sta, w.res);
     w.res.rewind();
-    out.row = w.res.data();
+    out.line.clear();
+    append_results_csv_line(out.line, w.res.data());
     out.density = w.env.density();
     out.viscosity = w.env.viscosity();
     return point_result::computed;
@@ -322,18 +322,11 @@ std::string size_text(double bytes) {
 }
 
 // The longest line a results row can take in the file (ten fields of "%g"
-// with sign, point and exponent), and what a row takes in memory while the
-// job runs and its file is written.
+// with sign, point and exponent).
 constexpr double row_file_bytes = 9 * 13 + 11 + 1;
-constexpr double row_memory_bytes = sizeof(tot_res) + row_file_bytes;
 
-// The free memory, and the free space on the disk of `file`, in bytes;
-// below 0 when it cannot be told.
-double free_memory() {
-    const long pages = sysconf(_SC_AVPHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-    return pages > 0 && page > 0 ? static_cast<double>(pages) * static_cast<double>(page) : -1;
-}
-
+// The free space on the disk of `file`, in bytes; below 0 when it cannot
+// be told.
 double free_disk(const std::string& file) {
     std::error_code ec;
     const std::filesystem::path dir =
@@ -342,19 +335,16 @@ double free_disk(const std::string& file) {
     return ec ? -1 : static_cast<double>(space.available);
 }
 
-// Why a job of `points` rows cannot be held or written: its results would
-// need more than the free memory or more than the free space on the disk
-// its file goes to. "" when they fit (or the free amounts are not known).
-std::string grid_too_large(long long points, double memory_free, double disk_free) {
-    const double memory = static_cast<double>(points) * row_memory_bytes;
+// Why a job of `points` rows cannot be written: its results file would need
+// more than the free space on its disk (the rows go to the file as they
+// come, they take no memory). "" when they fit (or the free space is not
+// known).
+std::string grid_too_large(long long points, double disk_free) {
     const double file = static_cast<double>(points) * row_file_bytes;
-    const std::string grid = "its " + std::to_string(points) + " points would need ";
-    if (memory_free >= 0 && memory > memory_free)
-        return grid + size_text(memory) + " of memory for their results, and " +
-               size_text(memory_free) + " are free: the job was refused";
     if (disk_free >= 0 && file > disk_free)
-        return grid + "up to " + size_text(file) + " for the results file, and " +
-               size_text(disk_free) + " are free on its disk: the job was refused";
+        return "its " + std::to_string(points) + " points would need up to " + size_text(file) +
+               " for the results file, and " + size_text(disk_free) +
+               " are free on its disk: the job was refused";
     return "";
 }
 
@@ -417,8 +407,9 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
         const int nr = nr_of_job();
         job_report entry = report_entry(nr, "results file", job.save_to);
         pool.start_job(left);
-        results res;
-        res.clear();
+        // The rows go to the results file's temporary as they come, in
+        // grid order.
+        results_writer file(job.save_to);
         const long long points = job.rpm_steps > 0 && job.velocity_steps > 0
                                      ? static_cast<long long>(job.rpm_steps) * job.velocity_steps
                                      : 0;
@@ -430,24 +421,24 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
                                      std::to_string(job.rpm_steps) + " and velocity steps " +
                                      std::to_string(job.velocity_steps) +
                                      " must both be 1 or more");
-            entry.file_result =
-                res.save_csv(job.save_to, workers_) == 0 ? file_state::written : file_state::failed;
+            entry.file_result = file.commit() == 0 ? file_state::written : file_state::failed;
             report_.jobs.push_back(entry);
             continue;
         }
-        const double memory_free = assumed_ ? assumed_memory_ : free_memory();
         const double disk_free = assumed_ ? assumed_disk_ : free_disk(job.save_to);
-        if (const std::string why = grid_too_large(points, memory_free, disk_free); !why.empty()) {
+        if (const std::string why = grid_too_large(points, disk_free); !why.empty()) {
             entry.state = job_state::failed;
             entry.problems.push_back(why);
             report_.jobs.push_back(entry);
             continue;
         }
         long long done = 0, computed = 0, no_propeller = 0, no_stations = 0, no_environment = 0;
+        std::vector<point_result> results_of;
+        std::vector<point_row> rows;
         for (long long first = 0; first < points && !report_.cancelled; first += block) {
             const std::size_t n = static_cast<std::size_t>(std::min<long long>(block, points - first));
-            std::vector<point_result> results_of(n);
-            std::vector<point_row> rows(n);
+            results_of.resize(n);
+            rows.resize(n);
             const std::size_t started = parallel_for(
                 n, workers_,
                 [&](std::size_t k) {
@@ -469,7 +460,7 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
                 switch (results_of[k]) {
                 case point_result::computed:
                     ++computed;
-                    res.add_data(rows[k].row);
+                    file.add_line(rows[k].line);
                     left.density(rows[k].density);
                     left.viscosity(rows[k].viscosity);
                     break;
@@ -509,7 +500,7 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
                       : computed < points ? job_state::failed
                                           : job_state::done;
         entry.file_result =
-            res.save_csv(job.save_to, workers_) == 0 ? file_state::written : file_state::failed;
+            file.commit() == 0 ? file_state::written : file_state::failed;
         report_.jobs.push_back(entry);
     }
     note_kept_files(report_);

@@ -71,13 +71,11 @@ public:
     int save(const std::string& filename);
     int load(const std::string& filename);
 
-    // Before a job runs, `exec` refuses its grid when the results of all its
-    // points would not fit the free memory or the free space of the results
-    // file's disk. By default the free amounts are the machine's at that
-    // moment; free_space gives fixed ones instead (bytes; below 0: not
-    // checked).
-    void free_space(double memory, double disk) {
-        assumed_memory_ = memory;
+    // Before a job runs, `exec` refuses its grid when its results file
+    // would not fit the free space of its disk. By default the free space is
+    // the disk's at that moment; free_space gives a fixed one instead
+    // (bytes; below 0: not checked).
+    void free_space(double disk) {
         assumed_disk_ = disk;
         assumed_ = true;
     }
@@ -103,7 +101,7 @@ private:
     batch_report report_;
     int workers_ = 0;
     bool assumed_ = false;
-    double assumed_memory_ = -1, assumed_disk_ = -1;
+    double assumed_disk_ = -1;
 };
 
 

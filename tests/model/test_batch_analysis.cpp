@@ -346,24 +346,23 @@ TEST(BatchAnalysisExec, JobsThatCannotGiveAResultFail) {
     struct job_case {
         const char* prop;
         int rpm_steps, velocity_steps;
-        double memory, disk;  // free bytes
+        double disk;  // free bytes
         const char* problem;  // part of the job's problem
         file_state file;
     };
     const job_case cases[] = {
-        {"e.env", 2, 2, -1, -1, "gives no station", file_state::written},
-        {"none.prop", 2, 2, -1, -1, "gives no station", file_state::written},
-        {"p.prop", 0, 3, -1, -1, "the grid has no point: rpm steps 0", file_state::written},
-        {"p.prop", 3, -2, -1, -1, "velocity steps -2", file_state::written},
-        {"p.prop", 1000, 1000, 1e6, -1, "1000000 points would need 209 MB of memory",
-         file_state::kept},
-        {"p.prop", 1000, 1000, -1, 1e6, "up to 129 MB for the results file, and 1 MB are free",
+        {"e.env", 2, 2, -1, "gives no station", file_state::written},
+        {"none.prop", 2, 2, -1, "gives no station", file_state::written},
+        {"p.prop", 0, 3, -1, "the grid has no point: rpm steps 0", file_state::written},
+        {"p.prop", 3, -2, -1, "velocity steps -2", file_state::written},
+        {"p.prop", 1000, 1000, 1e6,
+         "1000000 points would need up to 129 MB for the results file, and 1 MB are free",
          file_state::kept},
     };
     for (const job_case& c : cases) {
         SCOPED_TRACE(std::string(c.prop) + " " + c.problem);
         batch_analysis b;
-        b.free_space(c.memory, c.disk);
+        b.free_space(c.disk);
         b.prop_file(c.prop);
         b.env_file("e.env");
         b.save_to("r.csv");
@@ -398,7 +397,7 @@ TEST(BatchAnalysisExec, ProgressOfHugeGridsStaysInRange) {
     b.save_to("huge.csv");
     // Such grids are refused for the size of their results on most
     // machines; here only the counting of their points is looked at.
-    b.free_space(-1, -1);
+    b.free_space(-1);
     const int big = INT_MAX / 2 + 1;
     const struct {
         int rpm_steps, velocity_steps;
