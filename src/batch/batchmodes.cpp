@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -263,7 +264,7 @@ struct point_row {
 };
 
 // How one operating point of an analysis job ended.
-enum class point_result { computed, no_propeller, no_environment };
+enum class point_result { computed, no_propeller, no_stations, no_environment };
 
 // One operating point of an analysis job: propeller and environment loaded
 // from their files, rpm and velocity from the grid; the point's row in out
@@ -277,6 +278,9 @@ point_result analyse_point(const job_analysis& job, int i, int j, analysis_works
     const std::uint64_t changes = w.watch.changes();
     if (w.prop_loaded.load(w.prop, job.prop_file, snapshot, &w.watch, changes) != 0)
         return point_result::no_propeller;
+    // A propeller without a station (none declared, or a file of another
+    // kind read as one) gives no result, only zeros.
+    if (w.prop.stations() == 0) return point_result::no_stations;
     w.prop.rewind();
     if (w.env_loaded.load(w.env, job.env_file, snapshot, &w.watch, changes) != 0)
         return point_result::no_environment;
@@ -307,6 +311,52 @@ job_report report_entry(int nr, const char* file_kind, const std::string& file) 
 // "n of m <unit>"
 std::string n_of_m(long long n, long long m, const char* unit) {
     return std::to_string(n) + " of " + std::to_string(m) + " " + unit;
+}
+
+// "12.3 MB": a size in bytes for a message.
+std::string size_text(double bytes) {
+    const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB"};
+    int u = 0;
+    while (bytes >= 1000 && u < 6) {
+        bytes /= 1000;
+        ++u;
+    }
+    return fmt_g(std::round(bytes * 10) / 10) + " " + units[u];
+}
+
+// The longest line a results row can take in the file (ten fields of "%g"
+// with sign, point and exponent).
+constexpr double row_file_bytes = 9 * 13 + 11 + 1;
+
+// The free space on the disk of `file`, in bytes; below 0 when it cannot
+// be told.
+double free_disk(const std::string& file) {
+    std::error_code ec;
+    const std::filesystem::path dir =
+        std::filesystem::absolute(std::filesystem::path(file), ec).parent_path();
+    const std::filesystem::space_info space = std::filesystem::space(dir, ec);
+    return ec ? -1 : static_cast<double>(space.available);
+}
+
+// Why a job of `points` rows cannot be written: its results file would need
+// more than the free space on its disk (the rows go to the file as they
+// come, they take no memory). "" when they fit (or the free space is not
+// known).
+std::string grid_too_large(long long points, double disk_free) {
+    const double file = static_cast<double>(points) * row_file_bytes;
+    if (disk_free >= 0 && file > disk_free)
+        return "its " + std::to_string(points) + " points would need up to " + size_text(file) +
+               " for the results file, and " + size_text(disk_free) +
+               " are free on its disk: the job was refused";
+    return "";
+}
+
+// Whether the files that the run left as they were exist at all.
+void note_kept_files(batch_report& report) {
+    for (job_report& j : report.jobs) {
+        std::error_code ec;
+        if (j.file_result == file_state::kept) j.file_existed = std::filesystem::exists(j.file, ec);
+    }
 }
 
 // A point number or count as the progress report takes it: a grid of more
@@ -366,7 +416,26 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
         const long long points = job.rpm_steps > 0 && job.velocity_steps > 0
                                      ? static_cast<long long>(job.rpm_steps) * job.velocity_steps
                                      : 0;
-        long long done = 0, computed = 0, no_propeller = 0, no_environment = 0;
+        if (points == 0) {
+            // Nothing to compute: a failure of the job, not a job done.
+            entry.state = job_state::failed;
+            entry.computed = n_of_m(0, 0, "points");
+            entry.problems.push_back("the grid has no point: rpm steps " +
+                                     std::to_string(job.rpm_steps) + " and velocity steps " +
+                                     std::to_string(job.velocity_steps) +
+                                     " must both be 1 or more");
+            entry.file_result = file.commit() == 0 ? file_state::written : file_state::failed;
+            report_.jobs.push_back(entry);
+            continue;
+        }
+        const double disk_free = assumed_ ? assumed_disk_ : free_disk(job.save_to);
+        if (const std::string why = grid_too_large(points, disk_free); !why.empty()) {
+            entry.state = job_state::failed;
+            entry.problems.push_back(why);
+            report_.jobs.push_back(entry);
+            continue;
+        }
+        long long done = 0, computed = 0, no_propeller = 0, no_stations = 0, no_environment = 0;
         // Files of the wrong kind, or a propeller without a station, fail the
         // job before any point: it computes nothing and writes nothing.
         const std::vector<std::string> wrong_files =
@@ -413,6 +482,9 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
                 case point_result::no_propeller:
                     ++no_propeller;
                     break;
+                case point_result::no_stations:
+                    ++no_stations;
+                    break;
                 case point_result::no_environment:
                     ++no_environment;
                     break;
@@ -430,6 +502,11 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
             entry.problems.push_back("the propeller file \"" + job.prop_file +
                                      "\" could not be loaded: " +
                                      std::to_string(no_propeller) + " points skipped");
+        if (no_stations > 0)
+            entry.problems.push_back("the propeller file \"" + job.prop_file +
+                                     "\" gives no station (it declares none, or it is a file "
+                                     "of another kind): " +
+                                     std::to_string(no_stations) + " points skipped");
         if (no_environment > 0)
             entry.problems.push_back("the environment file \"" + job.env_file +
                                      "\" could not be loaded: " +
@@ -441,6 +518,7 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
             file.commit() == 0 ? file_state::written : file_state::failed;
         report_.jobs.push_back(entry);
     }
+    note_kept_files(report_);
     return report_.clean() ? batch_complete : batch_incomplete;
 }
 
@@ -559,6 +637,7 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
     };
     const xfoil_options options{workers_, timeout_, cancel};
     report_.stopped = generate_polars(jobs_, targets, options, step, finished);
+    note_kept_files(report_);
     cursor_ = jobs_.size();
     return report_.clean() ? batch_complete : batch_incomplete;
 }

@@ -72,6 +72,15 @@ public:
     int save(const std::string& filename);
     int load(const std::string& filename);
 
+    // Before a job runs, `exec` refuses its grid when its results file
+    // would not fit the free space of its disk. By default the free space is
+    // the disk's at that moment; free_space gives a fixed one instead
+    // (bytes; below 0: not checked).
+    void free_space(double disk) {
+        assumed_disk_ = disk;
+        assumed_ = true;
+    }
+
     // The model options every analysis of `exec` runs with (not part of the
     // batch file).
     const analysis_options& options() const { return options_; }
@@ -102,6 +111,8 @@ private:
     int workers_ = 0;
     double air_density_ = std::numeric_limits<double>::quiet_NaN();
     double air_viscosity_ = std::numeric_limits<double>::quiet_NaN();
+    bool assumed_ = false;
+    double assumed_disk_ = -1;
 };
 
 

@@ -27,7 +27,7 @@ std::string job_report::text() const {
         s += state == job_state::cancelled ? "written with what was computed before" : "written";
         break;
     case file_state::kept:
-        s += "left as it was";
+        s += file_existed ? "left as it was" : "not written";
         break;
     case file_state::failed:
         s += "could not be written";

@@ -26,6 +26,9 @@ struct job_report {
     std::string file;          // the job's file as named in the job
     job_state state = job_state::not_run;
     file_state file_result = file_state::kept;
+    // With file_result kept: whether a file of that name existed (else
+    // nothing was written and there is no file).
+    bool file_existed = true;
     std::string computed;      // e.g. "12 of 77 points", "13 of 13 Reynolds numbers, 382 points"
     std::vector<std::string> problems;  // one line each
 

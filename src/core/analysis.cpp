@@ -635,6 +635,18 @@ std::vector<station_row> station_rows(propeller& prop, station_results& sta) {
     return rows;
 }
 
+std::vector<station_row> station_rows(propeller& prop, station_results& sta,
+                                      const analysis_options& options) {
+    const station_input blade = blade_input(prop);
+    std::vector<station_row> rows = station_rows(prop, sta);
+    for (station_row& r : rows) {
+        station_input in = blade;
+        in.radius = r.radius;
+        r.no_load = without_load(in, options);
+    }
+    return rows;
+}
+
 int analysis::sum_up(propeller& prop, environment& env, station_results& sta, results& tot) {
     double thrust = 0, torque = 0;
     int errors = 0, extended = 0;

@@ -121,5 +121,9 @@ private:
 // The stations of the propeller, hub to tip, each with its result (as many
 // rows as both lists have); leaves the propeller's cursor on its end.
 std::vector<station_row> station_rows(propeller& prop, station_results& sta);
+// The same, with the stations that the options leave without load (tip loss:
+// at the hub and at or beyond the tip) marked no_load.
+std::vector<station_row> station_rows(propeller& prop, station_results& sta,
+                                      const analysis_options& options);
 
 #endif

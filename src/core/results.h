@@ -76,6 +76,9 @@ struct station_row {
     double chord = 0;
     double angle = 0;
     sta_res res{};
+    // The station carries no load by the model (the tip and hub loss factor
+    // is 0 there): its zeros are no data.
+    bool no_load = false;
 };
 
 // Writes the station table: a header line and one ";"-separated line per row.

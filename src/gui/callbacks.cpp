@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +91,7 @@ void gui::button_pe_set_prop_values_cb() {
     prop.name(input_pe_name->value());
     prop.blades(count_of(value_pe_blades));
     prop.diameter(value_pe_diameter->value());
+    an_state_upd();
 }
 
 void gui::button_pe_save_prop_cb() {
@@ -246,6 +248,7 @@ void gui::button_ee_set_cb() {
     env.rpm(value_ee_rpm->value());
     env.density(value_ee_density->value());
     env.viscosity(value_ee_viscosity->value());
+    an_state_upd();
 }
 
 void gui::button_ee_save_cb() {
@@ -294,9 +297,13 @@ void gui::button_an_analyse_cb() {
     tot_results.clear();
     solver.bet(prop, env, sta_results);
     solver.sum_up(prop, env, sta_results, tot_results);
-    sta_rows = station_rows(prop, sta_results);
+    sta_rows = station_rows(prop, sta_results, solver.options());
+    analysed_ = true;
+    an_env = env;
+    an_options = solver.options();
     an_tot_res_upd();
     an_sta_res_upd();
+    an_state_upd();
     if (window_an_stations && window_an_stations->window->shown())
         window_an_stations->show_rows(sta_rows);
     if (!wrong_files.empty() && dlg.message) {
@@ -308,7 +315,10 @@ void gui::button_an_analyse_cb() {
 
 void gui::button_an_stations_cb() {
     if (sta_rows.empty()) {
-        if (dlg.message) dlg.message("There are no station results yet: press \"analyse\" first.");
+        if (dlg.message)
+            dlg.message(analysed_ ? "The last analysis has no station results: the propeller "
+                                    "has no stations."
+                                  : "There are no station results yet: press \"analyse\" first.");
         return;
     }
     if (!window_an_stations) window_an_stations = std::make_unique<station_window>(dlg);
@@ -476,9 +486,15 @@ void gui::run_batch(Fl_Box* line, Fl_Button* cancel, const std::string& step_nam
 void gui::cb_window_main(Fl_Widget* w, void*) { owner(w)->window_main_cb(); }
 
 // The close button or Escape: during a batch the batch is cancelled first and
-// the window goes when it has stopped; otherwise at once.
+// the window goes when it has stopped; otherwise at once. Escape, pressed
+// easily by mistake, asks first during a batch.
 void gui::window_main_cb() {
     if (batch_running_) {
+        const bool escape = Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape;
+        if (escape && !close_asked_ &&
+            !(dlg.ask && dlg.ask("A batch is running. Cancel it and close the window?",
+                                 "Keep running", "Cancel and close")))
+            return;
         close_asked_ = true;
         batch_cancel_ = true;
         return;
@@ -578,14 +594,27 @@ void gui::button_ba_exec_cb() {
                   return analysis_batch.exec(progress, cancel);
               },
               analysis_batch.report());
+    for (const job_report& j : analysis_batch.report().jobs)
+        if (j.file_result == file_state::written) written_with[j.file] = analysis_batch.options();
     analysis_batch.rewind();
     ba_batch_job_upd();
 }
 
 void gui::button_ba_plot_cb() {
     analysis_batch.goto_job(to_count(counter_ba_job->value()));
+    const std::string file = analysis_batch.save_to();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        if (dlg.message)
+            dlg.message("There is no results file \"" + file + "\" to plot yet: job " +
+                        std::to_string(analysis_batch.nr_of_job()) +
+                        " writes it when the batch runs (\"EXECUTE\").");
+        return;
+    }
     if (!window_ba_plot) window_ba_plot = std::make_unique<plot_window>(dlg);
-    window_ba_plot->show_file(analysis_batch.save_to());
+    plot_options options;
+    options.title = plot_title(analysis_batch.prop_file(), file);
+    window_ba_plot->show_file(file, options);
 }
 void gui::button_ba_cancel_cb() { batch_cancel_ = true; }
 

@@ -32,6 +32,10 @@ std::string run_file_chooser(const std::string& start_dir, const std::string& pa
 
 void show_message(const std::string& text) { fl_alert("%s", text.c_str()); }
 
+bool ask_user(const std::string& text, const std::string& no, const std::string& yes) {
+    return fl_choice("%s", no.c_str(), yes.c_str(), nullptr, text.c_str()) == 1;
+}
+
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
@@ -72,6 +76,7 @@ dialogs default_dialogs() {
     dialogs d;
     d.choose_file = run_file_chooser;
     d.message = show_message;
+    d.ask = ask_user;
     return d;
 }
 

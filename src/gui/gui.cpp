@@ -11,6 +11,7 @@
 
 #include "core/section.h"
 #include "core/textio.h"
+#include "gui/result_fields.h"
 
 namespace {
 
@@ -319,14 +320,22 @@ void gui::build_an_tab() {
     group_an_results = framed_group(10, 35, 870, 545, "results", 50);
     button(20, 275, 220, 25, "analyse", nullptr, cb_analyse);
 
+    // Above the panels, left and right of the group's title.
+    box_an_point = new Fl_Box(20, 37, 390, 17);
+    box_an_state = new Fl_Box(480, 37, 390, 17);
+    for (Fl_Box* b : {box_an_point, box_an_state}) {
+        b->labelsize(12);
+        b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    }
+    box_an_state->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     group_an_tot_res = framed_group(20, 55, 220, 210, "summed results", 51);
-    output_an_thrust = new Fl_Value_Output(125, 80, 105, 25, "thrust [N]:");
-    output_an_torque = new Fl_Value_Output(125, 105, 105, 25, "torque [N*m]:");
-    output_an_power = new Fl_Value_Output(125, 130, 105, 25, "power [W]:");
-    output_an_adv_ratio = new Fl_Value_Output(125, 155, 105, 25, "advance-ratio:");
-    output_an_eff = new Fl_Value_Output(125, 180, 105, 25, "efficiency:");
-    output_an_ct = new Fl_Value_Output(125, 205, 105, 25, "ct:");
-    output_an_cp = new Fl_Value_Output(125, 230, 105, 25, "cp:");
+    output_an_thrust = new result_output(125, 80, 105, 25, "thrust [N]:");
+    output_an_torque = new result_output(125, 105, 105, 25, "torque [N*m]:");
+    output_an_power = new result_output(125, 130, 105, 25, "power [W]:");
+    output_an_adv_ratio = new result_output(125, 155, 105, 25, "advance-ratio:");
+    output_an_eff = new result_output(125, 180, 105, 25, "efficiency:");
+    output_an_ct = new result_output(125, 205, 105, 25, "ct:");
+    output_an_cp = new result_output(125, 230, 105, 25, "cp:");
     group_an_tot_res->end();
 
     group_an_sta_res = framed_group(250, 55, 620, 520, "< hub - station results - tip >", 51);
@@ -339,6 +348,11 @@ void gui::build_an_tab() {
     chart_an_aoa = chart(260, 335, 600, 85, "angle of attack", station_quantity::aoa);
     chart_an_cl = chart(260, 420, 600, 85, "cl", station_quantity::cl);
     chart_an_error = chart(260, 505, 600, 60, "error", station_quantity::error);
+    for (Fl_Plot_Box* c : {chart_an_thrust, chart_an_torque, chart_an_rnr, chart_an_aoa,
+                           chart_an_cl})
+        c->tooltip("\xc3\x97 on the axis: failed station (no value)\n"
+                   "\xe2\x97\x8b on the axis: no load (tip or hub, loss factor 0)\n"
+                   "\xe2\x97\x87 on the curve: solved beyond the polar's table");
     group_an_sta_res->end();
     button(20, 305, 220, 25, "stations", "show the station results as a table", cb_stations);
     // In the strip above the summed results, beside the frame's title.
@@ -376,25 +390,6 @@ void gui::build_an_tab() {
 // --- batch analysis tab ---
 
 namespace {
-
-// One line of text that stays legible while the window around it is inactive
-// (a running batch deactivates every control and reports here).
-class progress_line : public Fl_Box {
-public:
-    progress_line(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {
-        box(FL_FLAT_BOX);
-        align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    }
-
-protected:
-    void draw() override {
-        draw_box();
-        if (label() == nullptr) return;
-        fl_font(labelfont(), labelsize());
-        fl_color(labelcolor());
-        fl_draw(label(), x() + 3, y(), w() - 6, h(), align(), nullptr, 0);
-    }
-};
 
 // A value input for a count up to `maximum`.
 Fl_Value_Input* count_input(int x, int y, const char* label, double maximum) {

@@ -4,6 +4,7 @@
 #define TWIRLO_GUI_H
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,13 @@ public:
     Fl_Double_Window* window_an_model = nullptr;
     Fl_Choice* choice_an_stall_delay = nullptr;
     Fl_Value_Input* value_an_pitch_offset = nullptr;
+    // Above the results: the operating point and options the shown results
+    // belong to; the failed stations and the fields typed but not "set".
+    Fl_Box* box_an_point = nullptr;
+    Fl_Box* box_an_state = nullptr;
+    // The environment the shown results were computed at, and the options.
+    environment an_env;
+    analysis_options an_options;
 
     static void cb_analyse(Fl_Widget*, void*);
     static void cb_more_model(Fl_Widget*, void*);
@@ -213,6 +221,13 @@ public:
 
     void an_tot_res_upd();
     void an_sta_res_upd();
+    // Writes which operating point, options and failed stations the shown
+    // results have, and marks fields typed but not "set" (their colour, and
+    // a list on the analysis tab).
+    void an_state_upd();
+    // The fields on the propeller and environment tabs whose text differs
+    // from the value set in the model, named as their labels.
+    std::vector<std::string> unset_fields();
 
     // --- batch analysis tab ---
     Fl_Group* group_ba_batch = nullptr;
@@ -259,6 +274,10 @@ public:
     void button_ba_plot_cb();
     // The plot of the current job's results file.
     std::unique_ptr<plot_window> window_ba_plot;
+    // The title of the plot of a results file: the job's propeller, and the
+    // options when this window wrote the file.
+    std::string plot_title(const std::string& prop_file, const std::string& results_file) const;
+    std::map<std::string, analysis_options> written_with;
     void button_ba_cancel_cb();
 
     void ba_batch_job_upd();
@@ -389,6 +408,8 @@ private:
                    const batch_report& outcome);
 
     bool runs_ = false;
+    // Whether "analyse" was pressed since the start.
+    bool analysed_ = false;
     // The batch running, its cancel request, and a close asked for meanwhile.
     bool batch_running_ = false;
     cancel_flag batch_cancel_{false};

@@ -4,9 +4,11 @@
 #ifndef TWIRLO_RESULT_WINDOWS_H
 #define TWIRLO_RESULT_WINDOWS_H
 
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
@@ -26,8 +28,11 @@ public:
 
     // Reads the results file and shows its plot; when the file cannot be
     // read, says so through the messages and leaves the window as it was.
-    // Returns the results_load code of the reading.
-    int show_file(const std::string& csv);
+    // Reading and drawing run on a thread of their own while the window
+    // shows how far they are and can cancel them (the plot then stays as it
+    // was). Returns the results_load code of the reading (results_loaded
+    // also when cancelled).
+    int show_file(const std::string& csv, const plot_options& options = plot_options());
     // What the window shows: all charts or one.
     void quantity(plot_quantity q);
     plot_quantity quantity() const { return quantity_; }
@@ -39,11 +44,23 @@ public:
     Fl_Choice* choice_quantity = nullptr;
     Fl_Button* button_save = nullptr;
     Fl_Plot_Box* box_plot = nullptr;
+    // What a reading or drawing in progress is at; stops it.
+    Fl_Box* box_progress = nullptr;
+    Fl_Button* button_cancel = nullptr;
+    void cancel() { cancel_ = true; }
+    bool busy() const { return busy_; }
 
 private:
+    // Reads `csv` (or, when it is empty, takes the rows shown) and draws
+    // them on a worker thread; returns the results_load code.
+    int draw_off_thread(const std::string& csv);
+
     dialogs dlg_;
     std::vector<tot_res> rows_;
     plot_quantity quantity_ = plot_quantity::overview;
+    plot_options options_;
+    bool busy_ = false;
+    std::atomic<bool> cancel_{false};
 };
 
 class station_window {

@@ -3,9 +3,18 @@
 // propeller's cursor where the propeller editor needs it.
 #include "gui/updates.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <utility>
 
+#include <FL/fl_draw.H>
+
+#include "core/textio.h"
 #include "gui/gui.h"
+#include "gui/result_fields.h"
+#include "plot/plot.h"
 
 namespace {
 
@@ -32,6 +41,7 @@ void gui::pe_prop_values_upd() {
     show_value(value_pe_blades, prop.blades());
     show_value(value_pe_diameter, prop.diameter());
     group_pe_prop_values->redraw();
+    an_state_upd();  // the fields now hold the set values
 }
 
 void gui::pe_sta_values_upd() {
@@ -90,6 +100,7 @@ void gui::ee_env_values_upd() {
     show_value(value_ee_density, env.density());
     show_value(value_ee_viscosity, env.viscosity());
     group_ee_env_values->redraw();
+    an_state_upd();  // the fields now hold the set values
 }
 
 // --- analysis tab ---
@@ -98,14 +109,87 @@ void gui::an_tot_res_upd() {
     tot_results.rewind();
     if (tot_results.size() == 0) return;
     const tot_res& t = tot_results.data();
-    output_an_thrust->value(t.thrust());
-    output_an_torque->value(t.torque());
-    output_an_power->value(t.power());
-    output_an_adv_ratio->value(t.adv_ratio());
-    output_an_eff->value(t.eff());
-    output_an_ct->value(t.ct());
-    output_an_cp->value(t.cp());
+    const std::pair<Fl_Value_Output*, double> outputs[] = {
+        {output_an_thrust, t.thrust()}, {output_an_torque, t.torque()},
+        {output_an_power, t.power()},   {output_an_adv_ratio, t.adv_ratio()},
+        {output_an_eff, t.eff()},       {output_an_ct, t.ct()},
+        {output_an_cp, t.cp()}};
+    for (const auto& [output, v] : outputs) {
+        // An efficiency that is not propulsive means nothing: shown as no
+        // value, the computed one in the tooltip.
+        const std::string why = no_value_reason(t, output->label(), v, prop.diameter());
+        output->value(why.empty() ? v : std::numeric_limits<double>::quiet_NaN());
+        if (why.empty())
+            output->tooltip(nullptr);
+        else
+            output->copy_tooltip(why.c_str());
+        output->redraw();
+    }
     output_an_extended->value(t.extended());
+}
+
+std::vector<std::string> gui::unset_fields() {
+    std::vector<std::string> out;
+    auto differs = [](const Fl_Value_Input* field, double set) {
+        const double typed = to_double(field->input.value());
+        return !(typed == set || (std::isnan(typed) && std::isnan(set)));
+    };
+    const std::pair<Fl_Value_Input*, double> fields[] = {
+        {value_ee_velocity, env.velocity()}, {value_ee_rpm, env.rpm()},
+        {value_ee_density, env.density()},   {value_ee_viscosity, env.viscosity()},
+        {value_pe_blades, prop.blades()},    {value_pe_diameter, prop.diameter()}};
+    const Fl_Color unset_colour = fl_rgb_color(255, 236, 170);
+    for (const auto& [field, set] : fields) {
+            const bool unset = differs(field, set);
+            const Fl_Color want = unset ? unset_colour : FL_BACKGROUND2_COLOR;
+            if (field->color() != want) {
+                field->color(want);
+                field->redraw();
+            }
+            field->tooltip(unset ? "typed but not set: press \"set\" to use it" : nullptr);
+            if (unset) {
+                // The label's name, without its unit and colon.
+                std::string name = field->label();
+                name = name.substr(0, std::min(name.find(" ["), name.find(':')));
+                out.push_back(name);
+            }
+    }
+    return out;
+}
+
+void gui::an_state_upd() {
+    if (box_an_state == nullptr) return;  // while the window is built
+    const std::vector<std::string> unset = unset_fields();
+    std::string unset_text;
+    for (const std::string& n : unset) unset_text += (unset_text.empty() ? "" : ", ") + n;
+    if (!unset_text.empty()) unset_text = "typed, not set: " + unset_text;
+    if (!analysed_) {
+        box_an_state->copy_label(unset_text.c_str());
+        box_an_state->labelcolor(FL_RED);
+        group_an_results->redraw();
+        return;
+    }
+    const std::string point = fmt_g(an_env.rpm()) + " rpm, " + fmt_g(an_env.velocity()) +
+                              " m/s, " + fmt_g(an_env.density()) + " kg/m3";
+    box_an_point->copy_label((point + "; " + options_text(an_options)).c_str());
+    box_an_point->copy_tooltip(("the shown results: " + point + ", viscosity " +
+                                fmt_g(an_env.viscosity()) + " Pa*s; " + options_text(an_options))
+                                   .c_str());
+    tot_results.rewind();
+    const int failed = tot_results.size() > 0 ? tot_results.data().errors() : 0;
+    std::string state = std::to_string(failed) + " of " + std::to_string(sta_rows.size()) +
+                        " stations failed";
+    if (!unset_text.empty()) state += "; " + unset_text;
+    box_an_state->copy_label(state.c_str());
+    box_an_state->labelcolor(failed > 0 || !unset.empty() ? FL_RED : FL_FOREGROUND_COLOR);
+    group_an_results->redraw();
+}
+
+std::string gui::plot_title(const std::string& prop_file, const std::string& results_file) const {
+    std::string title = "propeller " + prop_file;
+    const auto it = written_with.find(results_file);
+    if (it != written_with.end()) title += "; " + options_text(it->second);
+    return title;
 }
 
 void gui::an_sta_res_upd() {

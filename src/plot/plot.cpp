@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <map>
+#include <mutex>
 #include <unistd.h>
 
 #include "core/savefile.h"
@@ -59,48 +62,211 @@ const char* quantity_name(plot_quantity q) {
     return "all";
 }
 
-plot_figure results_figure(const std::vector<tot_res>& rows, plot_quantity q) {
-    // The rpm values in order of first appearance, each with its rows.
-    std::vector<double> rpms;
-    std::vector<std::vector<const tot_res*>> groups;
+point_kind kind_of(const tot_res& r) {
+    if (!std::isfinite(r.thrust()) || !std::isfinite(r.power())) return point_kind::unknown;
+    if (r.power() < 0) return point_kind::windmilling;
+    if (r.thrust() > 0 && r.power() > 0) return point_kind::propulsive;
+    return point_kind::braking;
+}
+
+namespace {
+
+// Whether the rows are a static sweep: all at velocity 0.
+bool static_sweep(const std::vector<tot_res>& rows) {
+    bool any = false;
     for (const tot_res& r : rows) {
         if (!std::isfinite(r.rpm())) continue;
-        auto it = std::find(rpms.begin(), rpms.end(), r.rpm());
-        if (it == rpms.end()) {
-            rpms.push_back(r.rpm());
-            groups.emplace_back();
-            it = rpms.end() - 1;
-        }
-        groups[it - rpms.begin()].push_back(&r);
+        if (r.velocity() != 0) return false;
+        any = true;
     }
-    plot_figure f;
+    return any;
+}
+
+// The rows grouped into curves by `key` (in order of first appearance); rows
+// whose key is not finite belong to none.
+struct curve_groups {
+    std::vector<double> keys;
+    std::vector<std::vector<const tot_res*>> rows;
+};
+
+using tot_getter = double (tot_res::*)() const;
+const tot_getter get_rpm = &tot_res::rpm;
+const tot_getter get_velocity = &tot_res::velocity;
+
+curve_groups group_rows(const std::vector<tot_res>& rows, tot_getter key) {
+    curve_groups g;
+    std::map<double, std::size_t> index;
+    for (const tot_res& r : rows) {
+        const double k = (r.*key)();
+        if (!std::isfinite(k)) continue;
+        auto [it, added] = index.emplace(k, g.keys.size());
+        if (added) {
+            g.keys.push_back(k);
+            g.rows.emplace_back();
+        }
+        g.rows[it->second].push_back(&r);
+    }
+    return g;
+}
+
+// The panels of one set of rows; curves named by their group key and
+// coloured from `colour` on (overlays give every file one colour).
+std::vector<plot_panel> results_panels(const std::vector<tot_res>& rows, plot_quantity q,
+                                       plot_x axis) {
+    if (axis == plot_x::automatic) axis = static_sweep(rows) ? plot_x::rpm : plot_x::usual;
+    const bool over_rpm = axis == plot_x::rpm;
+    const curve_groups groups =
+        group_rows(rows, over_rpm ? get_velocity : get_rpm);
+    std::vector<plot_panel> panels;
     for (const quantity_def& d : quantity_defs) {
         if (q != plot_quantity::overview && q != d.q) continue;
+        const bool efficiency = d.q == plot_quantity::efficiency;
+        // Over the rpm, every velocity 0: no efficiency to show.
+        if (q == plot_quantity::overview && efficiency && over_rpm && static_sweep(rows)) continue;
         plot_panel p;
         p.title = d.title;
-        p.x_label = d.x_label;
         p.y_label = d.y_label;
-        if (d.q == plot_quantity::efficiency) {
+        tot_getter x = d.x;
+        if (axis == plot_x::velocity) x = get_velocity;
+        if (over_rpm) x = get_rpm;
+        p.x_label = x == get_rpm        ? "rpm [1/min]"
+                    : x == get_velocity ? "velocity [m/s]"
+                                        : d.x_label;
+        if (efficiency) {
             p.limit_y = true;
             p.y_limit = {0, 1};
         }
-        for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (std::size_t g = 0; g < groups.keys.size(); ++g) {
             plot_curve c;
-            c.name = fmt_g(rpms[g]) + " rpm";
+            c.name = over_rpm ? fmt_g(groups.keys[g]) + " m/s" : fmt_g(groups.keys[g]) + " rpm";
             c.colour = static_cast<int>(g);
             bool gap = true;
-            for (const tot_res* r : groups[g]) {
-                const double x = (r->*d.x)(), y = (r->*d.y)();
-                if (finite(x, y))
-                    add_point(c, gap, {x, y, r->errors() > 0});
+            for (const tot_res* r : groups.rows[g]) {
+                const double vx = (r->*x)(), vy = (r->*d.y)();
+                if (r->errors() > 0) {
+                    if (std::isfinite(vx)) p.failed_x.push_back(vx);
+                    gap = true;
+                    continue;
+                }
+                if (efficiency && std::isfinite(vx)) {
+                    const point_kind k = kind_of(*r);
+                    if (k == point_kind::braking) p.braking_x.push_back(vx);
+                    if (k == point_kind::windmilling) p.windmilling_x.push_back(vx);
+                    if (k != point_kind::propulsive) {
+                        gap = true;
+                        continue;
+                    }
+                }
+                if (finite(vx, vy))
+                    add_point(c, gap, {vx, vy, false, false});
                 else
                     gap = true;
             }
             p.curves.push_back(c);
         }
-        f.panels.push_back(p);
+        panels.push_back(p);
+    }
+    return panels;
+}
+
+// Many curves: colours from a scale of their keys, no legend entry each.
+void shade_curves(plot_figure& f, const std::vector<double>& keys, const std::string& label,
+                  const plot_options& options) {
+    if (f.panels.empty() || static_cast<int>(keys.size()) <= options.max_legend_curves) return;
+    const auto [lo, hi] = std::minmax_element(keys.begin(), keys.end());
+    f.has_scale = true;
+    f.scale = {label, *lo, *hi};
+    for (plot_panel& p : f.panels)
+        for (std::size_t i = 0; i < p.curves.size() && i < keys.size(); ++i) {
+            p.curves[i].shade = *hi > *lo ? (keys[i] - *lo) / (*hi - *lo) : 0.5;
+            p.curves[i].in_legend = false;
+        }
+}
+
+}  // namespace
+
+plot_figure results_figure(const std::vector<tot_res>& rows, plot_quantity q) {
+    plot_options o;
+    o.x = plot_x::usual;
+    o.max_legend_curves = std::numeric_limits<int>::max();
+    return results_figure(rows, q, o);
+}
+
+plot_figure results_figure(const std::vector<tot_res>& rows, plot_quantity q,
+                           const plot_options& options) {
+    plot_figure f;
+    f.panels = results_panels(rows, q, options.x);
+    f.title = options.title;
+    const bool over_rpm =
+        options.x == plot_x::rpm || (options.x == plot_x::automatic && static_sweep(rows));
+    shade_curves(f, group_rows(rows, over_rpm ? get_velocity : get_rpm).keys,
+                 over_rpm ? "velocity [m/s]" : "rpm [1/min]", options);
+    return f;
+}
+
+plot_figure overlay_figure(const std::vector<plot_source>& sources, plot_quantity q,
+                           const plot_options& options) {
+    plot_figure f;
+    f.title = options.title;
+    // All files over the same axis: the rpm only when every file is a static sweep.
+    plot_x axis = options.x;
+    if (axis == plot_x::automatic) {
+        bool all_static = !sources.empty();
+        for (const plot_source& s : sources) all_static = all_static && static_sweep(s.rows);
+        axis = all_static ? plot_x::rpm : plot_x::usual;
+    }
+    for (std::size_t n = 0; n < sources.size(); ++n) {
+        std::vector<plot_panel> panels = results_panels(sources[n].rows, q, axis);
+        if (f.panels.empty()) {
+            f.panels = panels;
+            for (plot_panel& p : f.panels) p.curves.clear();
+        }
+        for (std::size_t i = 0; i < panels.size() && i < f.panels.size(); ++i) {
+            plot_panel& into = f.panels[i];
+            const plot_panel& from = panels[i];
+            for (std::vector<double> plot_panel::*list :
+                 {&plot_panel::failed_x, &plot_panel::braking_x, &plot_panel::windmilling_x})
+                (into.*list).insert((into.*list).end(), (from.*list).begin(), (from.*list).end());
+            for (std::size_t k = 0; k < from.curves.size(); ++k) {
+                plot_curve c = from.curves[k];
+                c.colour = static_cast<int>(n);
+                c.name = sources[n].name;
+                c.in_legend = k == 0;
+                into.curves.push_back(c);
+            }
+        }
     }
     return f;
+}
+
+std::vector<plot_point> thin_points(const std::vector<plot_point>& seg, double lo, double hi,
+                                    int columns) {
+    if (columns <= 0 || !(hi > lo) || seg.size() <= static_cast<std::size_t>(columns) * 4)
+        return seg;
+    const double scale = columns / (hi - lo);
+    auto column = [&](double x) {
+        return static_cast<long long>(std::floor(std::clamp((x - lo) * scale, -1.0, columns + 1.0)));
+    };
+    std::vector<plot_point> out;
+    std::size_t first = 0;
+    while (first < seg.size()) {
+        const long long c = column(seg[first].x);
+        std::size_t last = first, low = first, high = first;
+        std::vector<std::size_t> marked;
+        for (std::size_t i = first; i < seg.size() && column(seg[i].x) == c; ++i) {
+            last = i;
+            if (seg[i].y < seg[low].y) low = i;
+            if (seg[i].y > seg[high].y) high = i;
+            if (seg[i].failed || seg[i].extended) marked.push_back(i);
+        }
+        std::vector<std::size_t> keep = {first, low, high, last};
+        keep.insert(keep.end(), marked.begin(), marked.end());
+        std::sort(keep.begin(), keep.end());
+        keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
+        for (std::size_t i : keep) out.push_back(seg[i]);
+        first = last + 1;
+    }
+    return out;
 }
 
 plot_figure station_figure(const std::vector<station_row>& rows, station_quantity q) {
@@ -123,13 +289,16 @@ plot_figure station_figure(const std::vector<station_row>& rows, station_quantit
     for (const station_row& r : rows) {
         if (q == station_quantity::error) {
             add_point(c, gap, {r.radius, static_cast<double>(r.res.error()), r.res.error() != 0});
+        } else if (r.no_load && r.res.error() == 0) {
+            p.no_load_x.push_back(r.radius);
+            gap = true;
         } else if (r.res.error() != 0) {
             p.failed_x.push_back(r.radius);
             gap = true;
         } else {
             const double v = (r.res.*d.value)();
             if (finite(r.radius, v))
-                add_point(c, gap, {r.radius, v, false});
+                add_point(c, gap, {r.radius, v, false, r.res.extended()});
             else
                 gap = true;
         }
@@ -248,9 +417,20 @@ struct cell {
 
 bool has_legend(const plot_figure& f) { return f.style == plot_style::page; }
 
+std::vector<cell> panel_cells(const plot_figure& f, int width, int height, cell& legend);
+
 // The cells of the panels and of the legend: up to one panel beside the
 // legend, more in rows of three with the legend in the first free cell.
 std::vector<cell> cells(const plot_figure& f, int width, int height, cell& legend) {
+    // A title takes a line of its own above everything.
+    const int title_h = f.title.empty() || !has_legend(f) ? 0 : char_height(f, width, height) * 2;
+    std::vector<cell> out = panel_cells(f, width, height - title_h, legend);
+    for (cell& k : out) k.y += title_h;
+    legend.y += title_h;
+    return out;
+}
+
+std::vector<cell> panel_cells(const plot_figure& f, int width, int height, cell& legend) {
     std::vector<cell> out;
     const int n = static_cast<int>(f.panels.size());
     if (!has_legend(f)) {
@@ -295,6 +475,8 @@ std::vector<plot_frame> layout(const plot_figure& f, int width, int height) {
         fr.top = k.y + (strip ? ch * 2 : ch * 3);
         fr.bottom = k.y + k.h - (strip ? (p.x_numbers ? ch * 9 / 5 : ch / 2) : ch * 4);
         std::vector<double> xs(p.failed_x), ys;
+        for (const auto* marks : {&p.braking_x, &p.windmilling_x, &p.no_load_x})
+            xs.insert(xs.end(), marks->begin(), marks->end());
         for (const plot_curve& c : p.curves)
             for (const auto& seg : c.segments)
                 for (const plot_point& pt : seg) {
@@ -324,7 +506,14 @@ std::vector<plot_frame> layout(const plot_figure& f, int width, int height) {
 namespace {
 
 // Colour map 0 of every drawing: background, ink, grid, failures, curves.
-enum colour_index { c_background = 0, c_ink = 1, c_grid = 2, c_failed = 3, c_curves = 4 };
+enum colour_index {
+    c_background = 0,
+    c_ink = 1,
+    c_grid = 2,
+    c_failed = 3,
+    c_note = 4,  // marks that are no failure: braking, windmilling, no load, extended
+    c_curves = 5
+};
 // Curve colours, none of them near the red of failures.
 const unsigned curve_palette[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0x9467bd, 0x8c564b, 0xe377c2,
                                   0x7f7f7f, 0xbcbd22, 0x17becf, 0x0b3d91, 0xb8860b, 0x006400,
@@ -333,6 +522,10 @@ constexpr int palette_size = sizeof curve_palette / sizeof curve_palette[0];
 
 const char* const failed_symbol = "×";
 const char* const lone_point_symbol = "•";
+const char* const braking_symbol = "△";
+const char* const windmilling_symbol = "▽";
+const char* const no_load_symbol = "○";
+const char* const extended_symbol = "◇";
 
 int red(unsigned c) { return static_cast<int>((c >> 16) & 0xff); }
 int green(unsigned c) { return static_cast<int>((c >> 8) & 0xff); }
@@ -345,7 +538,16 @@ void set_colours(unsigned background) {
     set(c_ink, 0x000000);
     set(c_grid, 0xd8d8d8);
     set(c_failed, failed_colour);
+    set(c_note, 0x505050);
     for (int i = 0; i < palette_size; ++i) set(c_curves + i, curve_palette[i]);
+    // The colour scale: from dark blue over green to yellow, none of it near
+    // the red of failures.
+    PLFLT pos[] = {0.0, 0.33, 0.66, 1.0};
+    PLFLT r[] = {0.27, 0.19, 0.37, 0.99};
+    PLFLT g[] = {0.00, 0.41, 0.79, 0.91};
+    PLFLT b[] = {0.33, 0.56, 0.38, 0.14};
+    plscmap1n(256);
+    plscmap1l(1, 4, pos, r, g, b, nullptr);
 }
 
 // Tick labels as "%g" writes them; a tick within rounding of 0 reads 0.
@@ -364,8 +566,44 @@ void tick_label(PLINT axis, PLFLT value, char* label, PLINT length, PLPointer da
 // drawn or not, and the caller says so.
 void quiet(const char*) {}
 
+// One mark per pixel column of the frame for the places xs (sorted).
+std::vector<PLFLT> mark_places(const std::vector<double>& xs, const plot_frame& fr) {
+    std::vector<PLFLT> out;
+    std::vector<long> columns;
+    for (double x : xs) {
+        if (!std::isfinite(x)) continue;
+        const long c = std::lround(fr.px(x));
+        if (std::find(columns.begin(), columns.end(), c) != columns.end()) continue;
+        columns.push_back(c);
+        out.push_back(x);
+    }
+    return out;
+}
+
+// Marks on the x axis, raised by half a line so that they stand whole above
+// the axis line.
+void draw_axis_marks(const std::vector<double>& xs, const plot_frame& fr, int ch, int colour,
+                     const char* symbol) {
+    if (xs.empty()) return;
+    std::vector<double> sorted(xs);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<PLFLT> places = mark_places(sorted, fr);
+    const double raise = (fr.y.hi - fr.y.lo) * (0.5 * ch) / std::max(fr.bottom - fr.top, 1);
+    std::vector<PLFLT> ys(places.size(), fr.y.lo + raise);
+    plcol0(colour);
+    plstring(static_cast<PLINT>(places.size()), places.data(), ys.data(), symbol);
+}
+
+void set_curve_colour(const plot_curve& c) {
+    if (c.shade >= 0)
+        plcol1(c.shade);
+    else
+        plcol0(c_curves + c.colour % palette_size);
+}
+
 void draw_panel(const plot_panel& p, const plot_frame& fr, int width, int height,
-                plot_style style) {
+                plot_style style, int ch) {
     const bool strip = style == plot_style::strip;
     plvpor(fr.left / double(width), fr.right / double(width), 1 - fr.bottom / double(height),
            1 - fr.top / double(height));
@@ -391,9 +629,11 @@ void draw_panel(const plot_panel& p, const plot_frame& fr, int width, int height
         plmtex("l", 5.6, 0.5, 0.5, p.y_label.c_str());
     }
 
+    const int columns = std::max(fr.right - fr.left, 1);
     for (const plot_curve& c : p.curves) {
-        const int colour = c_curves + c.colour % palette_size;
-        for (const auto& seg : c.segments) {
+        for (const auto& whole : c.segments) {
+            const std::vector<plot_point> seg =
+                p.spikes ? whole : thin_points(whole, fr.x.lo, fr.x.hi, columns);
             std::vector<PLFLT> xs, ys;
             for (const plot_point& pt : seg) {
                 xs.push_back(pt.x);
@@ -407,7 +647,7 @@ void draw_panel(const plot_panel& p, const plot_frame& fr, int width, int height
                     if (ys[i] != 0) pljoin(xs[i], 0, xs[i], ys[i]);
                 continue;
             }
-            plcol0(colour);
+            set_curve_colour(c);
             plwidth(strip ? 1.5 : 2);
             if (n >= 2)
                 plline(n, xs.data(), ys.data());
@@ -415,37 +655,83 @@ void draw_panel(const plot_panel& p, const plot_frame& fr, int width, int height
                 plstring(n, xs.data(), ys.data(), lone_point_symbol);
         }
         if (p.spikes) continue;
-        std::vector<PLFLT> fx, fy;
+        std::vector<PLFLT> fx, fy, ex, ey;
         for (const auto& seg : c.segments)
-            for (const plot_point& pt : seg)
+            for (const plot_point& pt : seg) {
                 if (pt.failed) {
                     fx.push_back(pt.x);
                     fy.push_back(pt.y);
                 }
+                if (pt.extended) {
+                    ex.push_back(pt.x);
+                    ey.push_back(pt.y);
+                }
+            }
         if (!fx.empty()) {
             plcol0(c_failed);
             plstring(static_cast<PLINT>(fx.size()), fx.data(), fy.data(), failed_symbol);
         }
+        if (!ex.empty()) {
+            plcol0(c_note);
+            plstring(static_cast<PLINT>(ex.size()), ex.data(), ey.data(), extended_symbol);
+        }
     }
-    if (!p.failed_x.empty()) {
-        std::vector<PLFLT> fy(p.failed_x.size(), fr.y.lo);
-        plcol0(c_failed);
-        plstring(static_cast<PLINT>(fy.size()), p.failed_x.data(), fy.data(), failed_symbol);
-    }
+    draw_axis_marks(p.failed_x, fr, ch, c_failed, failed_symbol);
+    draw_axis_marks(p.braking_x, fr, ch, c_note, braking_symbol);
+    draw_axis_marks(p.windmilling_x, fr, ch, c_note, windmilling_symbol);
+    draw_axis_marks(p.no_load_x, fr, ch, c_note, no_load_symbol);
     plwidth(1);
 }
 
-bool any_failed(const plot_figure& f) {
-    for (const plot_panel& p : f.panels)
+// Which marks the figure holds anywhere.
+struct figure_marks {
+    bool failed = false, braking = false, windmilling = false, no_load = false, extended = false;
+};
+
+figure_marks marks_of(const plot_figure& f) {
+    figure_marks m;
+    for (const plot_panel& p : f.panels) {
+        m.failed = m.failed || (!p.spikes && !p.failed_x.empty());
+        m.braking = m.braking || !p.braking_x.empty();
+        m.windmilling = m.windmilling || !p.windmilling_x.empty();
+        m.no_load = m.no_load || !p.no_load_x.empty();
         for (const plot_curve& c : p.curves)
             for (const auto& seg : c.segments)
-                for (const plot_point& pt : seg)
-                    if (pt.failed) return true;
-    return false;
+                for (const plot_point& pt : seg) {
+                    m.failed = m.failed || (pt.failed && !p.spikes);
+                    m.extended = m.extended || pt.extended;
+                }
+    }
+    return m;
 }
 
-// One legend for the figure: the curves of its first panel (all panels
-// share them), and the mark of failed points if there is one.
+// The colour scale of a figure in the cell: a bar of the scale's colours
+// with its label and its ends.
+void draw_scale(const plot_figure& f, const cell& k, int width, int height, int ch) {
+    const int bar_w = ch * 2;
+    const int top = k.y + ch * 3, bottom = k.y + k.h / 2;
+    if (bottom - top < ch * 2) return;
+    plvpor((k.x + ch * 2) / double(width), (k.x + ch * 2 + bar_w) / double(width),
+           1 - bottom / double(height), 1 - top / double(height));
+    plwind(0, 1, 0, 1);
+    const int steps = 64;
+    for (int i = 0; i < steps; ++i) {
+        PLFLT xs[4] = {0, 1, 1, 0};
+        PLFLT ys[4] = {i / double(steps), i / double(steps), (i + 1) / double(steps),
+                       (i + 1) / double(steps)};
+        plcol1((i + 0.5) / steps);
+        plfill(4, xs, ys);
+    }
+    plcol0(c_ink);
+    plbox("bc", 0, 0, "bc", 0, 0);
+    plmtex("t", 1.0, 0.0, 0.0, f.scale.label.c_str());
+    plmtex("rv", 0.8, 1.0, 0.0, fmt_g(f.scale.hi).c_str());
+    plmtex("rv", 0.8, 0.0, 0.0, fmt_g(f.scale.lo).c_str());
+}
+
+// One legend for the figure: the curves of its first panel that have an
+// entry (all panels share them), then the marks the figure holds; a figure
+// with a colour scale shows the scale above the marks.
 void draw_legend(const plot_figure& f, const cell& k, int width, int height, int ch) {
     if (f.panels.empty() || k.w <= 0) return;
     std::vector<std::string> texts;
@@ -455,6 +741,7 @@ void draw_legend(const plot_figure& f, const cell& k, int width, int height, int
     std::vector<const plot_curve*> named;
     for (const plot_panel& p : f.panels) {
         for (const plot_curve& c : p.curves) {
+            if (!c.in_legend || c.shade >= 0) continue;
             const bool seen =
                 f.legend_of_all_panels &&
                 std::any_of(named.begin(), named.end(),
@@ -470,18 +757,31 @@ void draw_legend(const plot_figure& f, const cell& k, int width, int height, int
         symbol_colours.push_back(c_ink);
         symbols.push_back("");
     }
-    if (any_failed(f)) {
-        texts.push_back("failed stations");
+    const figure_marks m = marks_of(f);
+    auto mark = [&](bool present, const char* text, int colour, const char* symbol) {
+        if (!present) return;
+        texts.push_back(text);
         opts.push_back(PL_LEGEND_SYMBOL);
-        colours.push_back(c_failed);
-        symbol_colours.push_back(c_failed);
-        symbols.push_back(failed_symbol);
+        colours.push_back(colour);
+        symbol_colours.push_back(colour);
+        symbols.push_back(symbol);
+    };
+    mark(m.failed, "failed stations", c_failed, failed_symbol);
+    mark(m.braking, "braking (no thrust)", c_note, braking_symbol);
+    mark(m.windmilling, "windmilling (power < 0)", c_note, windmilling_symbol);
+    mark(m.no_load, "no load (loss factor 0)", c_note, no_load_symbol);
+    mark(m.extended, "beyond the polar", c_note, extended_symbol);
+    cell entries = k;
+    if (f.has_scale) {
+        draw_scale(f, k, width, height, ch);
+        entries.y = k.y + k.h / 2 + ch;
+        entries.h = k.h - k.h / 2 - ch;
     }
-    if (texts.empty()) return;
+    if (texts.empty() || entries.h <= 0) return;
     const std::size_t n = texts.size();
     // As many rows as fit the cell (an entry takes twice the text's height),
     // then further columns.
-    const std::size_t fit = std::max<std::size_t>(1, std::size_t(k.h * 0.85 / (1.6 * ch)));
+    const std::size_t fit = std::max<std::size_t>(1, std::size_t(entries.h * 0.85 / (1.6 * ch)));
     const std::size_t columns = (n + fit - 1) / fit;
     const std::size_t rows = (n + columns - 1) / columns;
     styles.assign(n, 1);
@@ -491,8 +791,8 @@ void draw_legend(const plot_figure& f, const cell& k, int width, int height, int
     std::vector<const char*> text_ptrs;
     for (const std::string& t : texts) text_ptrs.push_back(t.c_str());
     std::vector<PLINT> text_colours(n, c_ink);
-    plvpor(k.x / double(width), (k.x + k.w) / double(width), 1 - (k.y + k.h) / double(height),
-           1 - k.y / double(height));
+    plvpor(entries.x / double(width), (entries.x + entries.w) / double(width),
+           1 - (entries.y + entries.h) / double(height), 1 - entries.y / double(height));
     plwind(0, 1, 0, 1);
     PLFLT lw = 0, lh = 0;
     pllegend(&lw, &lh, PL_LEGEND_NONE, PL_POSITION_LEFT | PL_POSITION_TOP | PL_POSITION_INSIDE,
@@ -520,6 +820,10 @@ bool has_device(const char* name) {
 // closes it) or the RGBA buffer `memory`.
 void draw_figure(const plot_figure& f, const char* device, std::FILE* file,
                  unsigned char* memory, int width, int height, unsigned background) {
+    // PLplot keeps its streams in the library's own global state: one
+    // drawing at a time, whichever thread draws.
+    static std::mutex plplot_lock;
+    std::lock_guard<std::mutex> hold(plplot_lock);
     plsabort(quiet);
     PLINT stream = 0;
     plmkstrm(&stream);
@@ -539,8 +843,16 @@ void draw_figure(const plot_figure& f, const char* device, std::FILE* file,
     const std::vector<cell> cs = cells(f, width, height, legend);
     const std::vector<plot_frame> frames = layout(f, width, height);
     for (std::size_t i = 0; i < f.panels.size(); ++i)
-        draw_panel(f.panels[i], frames[i], width, height, f.style);
+        draw_panel(f.panels[i], frames[i], width, height, f.style, ch);
     if (has_legend(f)) draw_legend(f, legend, width, height, ch);
+    if (has_legend(f) && !f.title.empty()) {
+        plvpor(0, 1, 0, 1);
+        plwind(0, 1, 0, 1);
+        plcol0(c_ink);
+        plschr(0, 1.15);
+        plptex(0.5, 1 - 1.3 * ch / double(height), 1, 0, 0.5, f.title.c_str());
+        plschr(0, 1.0);
+    }
     plend1();
 }
 
@@ -655,7 +967,10 @@ int save_plot(const plot_figure& f, const std::string& file, std::string& error)
     return plot_done;
 }
 
-int plot_results_file(const std::string& csv, const std::string& out, std::string& error) {
+namespace {
+
+// Reads one results file for a plot; plot_done or why not (error says it).
+int read_results(const std::string& csv, std::vector<tot_res>& rows, std::string& error) {
     results list;
     const int read = list.load_csv(csv);
     if (read == results_no_file) {
@@ -666,7 +981,33 @@ int plot_results_file(const std::string& csv, const std::string& out, std::strin
         error = "\"" + csv + "\" is no results file: its first line is not the results header.";
         return plot_not_results;
     }
-    return save_plot(results_figure(list.records(), plot_quantity::overview), out, error);
+    rows = list.records();
+    return plot_done;
+}
+
+}  // namespace
+
+int plot_results_file(const std::string& csv, const std::string& out, std::string& error) {
+    std::vector<tot_res> rows;
+    const int read = read_results(csv, rows, error);
+    if (read != plot_done) return read;
+    return save_plot(results_figure(rows, plot_quantity::overview), out, error);
+}
+
+int plot_results_files(const std::vector<std::string>& csvs, const std::string& out,
+                       const plot_options& options, std::string& error) {
+    std::vector<plot_source> sources;
+    for (const std::string& csv : csvs) {
+        plot_source s;
+        s.name = std::filesystem::path(csv).filename().string();
+        const int read = read_results(csv, s.rows, error);
+        if (read != plot_done) return read;
+        sources.push_back(std::move(s));
+    }
+    if (sources.size() == 1)
+        return save_plot(results_figure(sources[0].rows, plot_quantity::overview, options), out,
+                         error);
+    return save_plot(overlay_figure(sources, plot_quantity::overview, options), out, error);
 }
 
 int render_plot(const plot_figure& f, int width, int height, unsigned background,

@@ -577,6 +577,59 @@ TEST_F(Cli, PlotDrawsAResultsFile) {
     EXPECT_EQ(read_file("r.png").substr(0, 4), "\x89PNG");
 }
 
+// Several results files overlaid, named in the legend, under a title; a
+// static sweep over the rpm; a wrong axis is a usage error and a file that
+// cannot be read is named.
+TEST_F(Cli, PlotOverlaysFilesAndDrawsStaticSweepsOverTheRpm) {
+    const std::string header = results_csv_header();
+    write_file("a.csv", header + "\n3000;5;1;0.1;31.4;0.16;0.16;0.05;0.03;0"
+                                 "\n3000;10;0.5;0.08;25.1;0.31;0.2;0.03;0.02;0\n");
+    write_file("b.csv", header + "\n3000;5;1.2;0.1;31.4;0.16;0.19;0.06;0.03;0"
+                                 "\n3000;10;0.7;0.08;25.1;0.31;0.28;0.04;0.02;0\n");
+    write_file("static.csv", header + "\n3000;0;1;0.1;31.4;0;0;0.05;0.03;0"
+                                      "\n6000;0;4;0.3;188;0;0;0.06;0.04;0\n");
+    const run_result both =
+        run_cli({"plot", "a.csv", "b.csv", "-o", "ab.svg", "--title", "10x6, tip loss"});
+    EXPECT_EQ(both.status, 0) << both.err;
+    const std::string ab = read_file("ab.svg");
+    for (const char* label : {">a.csv<", ">b.csv<", ">10x6, tip loss<"})
+        EXPECT_NE(ab.find(label), std::string::npos) << label;
+    EXPECT_EQ(ab.find("3000 rpm"), std::string::npos);
+
+    const run_result sweep = run_cli({"plot", "static.csv", "-o", "s.svg"});
+    EXPECT_EQ(sweep.status, 0) << sweep.err;
+    const std::string s = read_file("s.svg");
+    EXPECT_NE(s.find(">rpm [1/min]<"), std::string::npos);
+    EXPECT_EQ(s.find(">advance ratio J [-]<"), std::string::npos);
+    const run_result over_j = run_cli({"plot", "static.csv", "-o", "j.svg", "--x", "j"});
+    EXPECT_EQ(over_j.status, 0);
+    EXPECT_NE(read_file("j.svg").find(">advance ratio J [-]<"), std::string::npos);
+
+    const run_result bad_axis = run_cli({"plot", "a.csv", "-o", "x.svg", "--x", "time"});
+    EXPECT_EQ(bad_axis.status, 2);
+    EXPECT_NE(bad_axis.err.find("--x takes auto, j, velocity or rpm"), std::string::npos);
+    const run_result missing = run_cli({"plot", "a.csv", "nope.csv", "-o", "m.svg"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("\"nope.csv\""), std::string::npos) << missing.err;
+    EXPECT_FALSE(file_exists("m.svg"));
+}
+
+// Jobs that cannot give a result fail the run: a propeller file of another
+// kind, a grid without a point.
+TEST_F(Cli, BatchJobsWithoutAResultFail) {
+    write_file("kinds.ba", "2\n\n./environments/sample.env\n./environments/sample.env\nk.csv\n"
+                           "1000\n2\n2000\n1\n2\n2\n"
+                           "\n./propellers/sample_10x6.prop\n./environments/sample.env\nz.csv\n"
+                           "1000\n0\n2000\n1\n2\n2\n");
+    const run_result r = run_cli({"batch", "kinds.ba"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("job 1: failed, 0 of 4 points"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("job 2: failed, 0 of 0 points"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("gives no station"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the grid has no point"), std::string::npos) << r.err;
+    EXPECT_EQ(read_lines("k.csv").size(), 1u);  // the heading, no rows of zeros
+}
+
 // The batch writes what the batch tab's execution writes and prints its
 // report; a job whose propeller cannot be read fails the run.
 TEST_F(Cli, BatchRunsEveryJobAndReportsIt) {
@@ -631,7 +684,7 @@ TEST_F(Cli, BatchShowsProgressOnATerminalAndStopsOnCtrlC) {
                                                     "results file \"long.csv\" written with what "
                                                     "was computed before")))
         << out[0];
-    EXPECT_EQ(out[1], "job 2: not run; results file \"next.csv\" left as it was");
+    EXPECT_EQ(out[1], "job 2: not run; results file \"next.csv\" not written");
     EXPECT_FALSE(file_exists("next.csv"));
     // The rows computed before: whole lines only.
     const std::string text = read_file("long.csv");

@@ -21,6 +21,9 @@ struct fake_dialogs {
     std::deque<std::string> answers;
     std::vector<request> requests;
     std::vector<std::string> messages;
+    // Questions asked, and the answers to give (no once they run out).
+    std::vector<std::string> questions;
+    std::deque<bool> replies;
 
     // The seam handed to the window; it refers to this object.
     dialogs seam() {
@@ -34,6 +37,13 @@ struct fake_dialogs {
             return name;
         };
         d.message = [this](const std::string& text) { messages.push_back(text); };
+        d.ask = [this](const std::string& text, const std::string&, const std::string&) {
+            questions.push_back(text);
+            if (replies.empty()) return false;
+            const bool yes = replies.front();
+            replies.pop_front();
+            return yes;
+        };
         return d;
     }
 

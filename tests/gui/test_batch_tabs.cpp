@@ -836,7 +836,7 @@ TEST(PolarCalculationTab, ExecuteShowsProgressAndCancels) {
         EXPECT_EQ(fake.messages[0],
                   "The batch did not complete.\n\nThe batch was cancelled.\n"
                   "job 1: cancelled, 1 of 3 Reynolds numbers, 3 points; polar file \"first.pol\" left as it was\n"
-                  "job 2: cancelled, 0 of 1 Reynolds numbers, 0 points; polar file \"second.pol\" left as it was\n");
+                  "job 2: cancelled, 0 of 1 Reynolds numbers, 0 points; polar file \"second.pol\" not written\n");
         for (const std::string& pid : read_lines("hung.pids")) EXPECT_TRUE(process_ends(std::stoi(pid)));
     }
 }
@@ -850,7 +850,10 @@ TEST(BatchAnalysisTab, ExecuteOfJobsWithoutPointsStillEndsActive) {
     press(g.group_ba, "EXECUTE");
     EXPECT_EQ(read_lines("empty.csv").size(), 1u);
     expect_released(g, g.group_ba, g.box_ba_progress, g.button_ba_cancel);
-    EXPECT_TRUE(fake.messages.empty());
+    // A grid without a point is a failed job, said once.
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_NE(fake.messages[0].find("the grid has no point"), std::string::npos)
+        << fake.messages[0];
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(ResultViews, StationsShowsTheLastAnalysisAsATableAndSavesIt) {
     station_window& w = *g->window_an_stations;
     EXPECT_TRUE(w.window->shown());
     ASSERT_EQ(w.table->rows(), 3);
-    EXPECT_EQ(w.table->cols(), 9);
+    EXPECT_EQ(w.table->cols(), 10);  // and the note of marked stations
     EXPECT_EQ(w.cell(0, 0), "0.1");
     EXPECT_EQ(w.cell(1, 1), "0.035");
     EXPECT_EQ(w.cell(2, 2), "16");
@@ -129,7 +129,8 @@ void run_batch(gui& g) {
 TEST_F(ResultViews, PlotShowsTheJobsResultsAndSavesThemAsPngOrSvg) {
     press(g->group_ba, "plot");  // the default job's results file does not exist
     ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_EQ(fake.messages[0], "Could not load the results file \"not set\".");
+    EXPECT_EQ(fake.messages[0], "There is no results file \"not set\" to plot yet: job 1 "
+                                "writes it when the batch runs (\"EXECUTE\").");
     EXPECT_TRUE(!g->window_ba_plot || !g->window_ba_plot->window->shown());
 
     run_batch(*g);

@@ -334,6 +334,59 @@ TEST(BatchAnalysisExec, ProgressAndFilesReadPerPoint) {
     EXPECT_NE(std::get<2>(r[0]), std::get<2>(r[1]));
 }
 
+// Jobs that cannot give a result are failed jobs, not jobs done: a
+// propeller file without a station (an environment file named as the
+// propeller, or a propeller declaring none), a grid without a point, and a
+// grid whose results would not fit the free memory or disk (refused before
+// any point is computed, its file not written).
+TEST(BatchAnalysisExec, JobsThatCannotGiveAResultFail) {
+    scratch_dir dir;
+    write_fixture();
+    write_file("none.prop", "empty\n2\n0.254\n0\n");
+    struct job_case {
+        const char* prop;
+        int rpm_steps, velocity_steps;
+        double disk;  // free bytes
+        const char* problem;  // part of the job's problem
+        file_state file;
+    };
+    const job_case cases[] = {
+        {"e.env", 2, 2, -1, "gives no station", file_state::written},
+        {"none.prop", 2, 2, -1, "gives no station", file_state::written},
+        {"p.prop", 0, 3, -1, "the grid has no point: rpm steps 0", file_state::written},
+        {"p.prop", 3, -2, -1, "velocity steps -2", file_state::written},
+        {"p.prop", 1000, 1000, 1e6,
+         "1000000 points would need up to 129 MB for the results file, and 1 MB are free",
+         file_state::kept},
+    };
+    for (const job_case& c : cases) {
+        SCOPED_TRACE(std::string(c.prop) + " " + c.problem);
+        batch_analysis b;
+        b.free_space(c.disk);
+        b.prop_file(c.prop);
+        b.env_file("e.env");
+        b.save_to("r.csv");
+        b.rpm_steps(c.rpm_steps);
+        b.velocity_steps(c.velocity_steps);
+        std::remove("r.csv");
+        int points = 0;
+        EXPECT_EQ(b.exec([&points](int, int, int, int) { ++points; }), batch_incomplete);
+        const job_report& r = b.report().jobs.at(0);
+        EXPECT_EQ(r.state, job_state::failed);
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_NE(r.problems[0].find(c.problem), std::string::npos) << r.problems[0];
+        EXPECT_EQ(r.file_result, c.file);
+        if (c.file == file_state::kept) {
+            EXPECT_EQ(points, 0);  // refused before it started
+            EXPECT_FALSE(file_exists("r.csv"));
+            EXPECT_NE(r.text().find("results file \"r.csv\" not written"), std::string::npos)
+                << r.text();
+        } else {
+            EXPECT_EQ(read_lines("r.csv"), lines{header});  // no rows of zeros
+        }
+    }
+}
+
 // A grid of more points than an int counts: the report stays inside the int
 // range (no overflow, which the sanitizer build would trap). The callback
 // stops the run after a few points by throwing.
@@ -342,6 +395,9 @@ TEST(BatchAnalysisExec, ProgressOfHugeGridsStaysInRange) {
     batch_analysis b;
     b.prop_file("missing.prop");
     b.save_to("huge.csv");
+    // Such grids are refused for the size of their results on most
+    // machines; here only the counting of their points is looked at.
+    b.free_space(-1);
     const int big = INT_MAX / 2 + 1;
     const struct {
         int rpm_steps, velocity_steps;
@@ -382,18 +438,21 @@ TEST(BatchAnalysisExec, ReportsJobByJob) {
     EXPECT_EQ(r.jobs[0].state, job_state::done);
     EXPECT_EQ(r.text(),
               "job 1: done, 6 of 6 points; results file \"a.csv\" written\n"
-              "job 2: done, 0 of 0 points; results file \"zero.csv\" written\n"
+              "job 2: failed, 0 of 0 points; results file \"zero.csv\" written\n"
+              "  the grid has no point: rpm steps 0 and velocity steps 3 must both be 1 or more\n"
               "job 3: failed, 0 of 4 points; results file \"noprop.csv\" written\n"
               "  the propeller file \"missing.prop\" could not be loaded: 4 points skipped\n"
               "job 4: failed, 0 of 2 points; results file \"noenv.csv\" written\n"
               "  the environment file \"missing.env\" could not be loaded: 2 points skipped\n");
-    EXPECT_EQ(r.problems_text(), r.jobs[2].text() + r.jobs[3].text());
+    EXPECT_EQ(r.problems_text(), r.jobs[1].text() + r.jobs[2].text() + r.jobs[3].text());
     EXPECT_FALSE(r.cancelled);
 
-    // Run again with the good jobs only: a clean report.
+    // Run again with the good job only: a clean report.
     b.goto_job(3);
     b.delete_job();
     b.goto_job(3);
+    b.delete_job();
+    b.goto_job(2);
     b.delete_job();
     EXPECT_EQ(b.exec(), batch_complete);
     EXPECT_TRUE(b.report().clean());

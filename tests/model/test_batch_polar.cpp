@@ -175,7 +175,7 @@ TEST(BatchPolarExec, WithoutXfoilOnlyEmptyJobsWrite) {
     const batch_report& r = b.report();
     ASSERT_EQ(r.jobs.size(), 3u);
     EXPECT_EQ(r.jobs[0].text(),
-              "job 1: failed, 0 of 11 Reynolds numbers, 0 points; polar file \"not set\" left as it was\n"
+              "job 1: failed, 0 of 11 Reynolds numbers, 0 points; polar file \"not set\" not written\n"
               "  the coordinates file \"not set\" cannot be read\n");
     EXPECT_EQ(r.jobs[1].text(), "job 2: done, 0 of 0 Reynolds numbers, 0 points; polar file \"zero.pol\" written\n");
     EXPECT_EQ(r.jobs[2].state, job_state::failed);

@@ -59,13 +59,13 @@ TEST(ResultsFigure, OneCurvePerRpmWithGapsAndFailedPoints) {
     const plot_panel& ct = all.panels[0];
     EXPECT_EQ(ct.x_label, "advance ratio J [-]");
     EXPECT_EQ(ct.y_label, "Ct [-]");
-    // The NaN row splits 3000 rpm; the infinite Ct splits 4000 rpm.
+    // The rows with failed stations (J 0.3 and 0.9) have no value: gaps,
+    // marked on the axis; the NaN row splits 3000 rpm too; the infinite Ct
+    // splits 4000 rpm.
     ASSERT_EQ(ct.curves[0].segments.size(), 2u);
-    EXPECT_EQ(xs(ct.curves[0].segments[0]), (std::vector<double>{0.1, 0.3}));
-    EXPECT_EQ(xs(ct.curves[0].segments[1]), (std::vector<double>{0.7, 0.9}));
-    EXPECT_FALSE(ct.curves[0].segments[0][0].failed);
-    EXPECT_TRUE(ct.curves[0].segments[0][1].failed);
-    EXPECT_TRUE(ct.curves[0].segments[1][1].failed);
+    EXPECT_EQ(xs(ct.curves[0].segments[0]), (std::vector<double>{0.1}));
+    EXPECT_EQ(xs(ct.curves[0].segments[1]), (std::vector<double>{0.7}));
+    EXPECT_EQ(ct.failed_x, (std::vector<double>{0.3, 0.9}));
     ASSERT_EQ(ct.curves[1].segments.size(), 2u);
     EXPECT_EQ(xs(ct.curves[1].segments[0]), (std::vector<double>{0.075}));
     EXPECT_EQ(xs(ct.curves[1].segments[1]), (std::vector<double>{0.375}));
@@ -121,6 +121,190 @@ TEST(StationFigure, FailedStationsAreGapsMarkedOnTheAxisNeverZeros) {
     const plot_frame fr = layout(station_figure(rows, station_quantity::error), 600, 60)[0];
     EXPECT_EQ(fr.y.lo, 0);
     EXPECT_GT(fr.y.hi, 4);
+}
+
+// A full record: rpm, velocity, thrust, power and the failed stations; J,
+// Ct and Cp follow from a propeller of 0.25 m at density 1.225.
+tot_res point(double rpm, double v, double thrust, double power, int errors = 0) {
+    const double n = rpm / 60, d = 0.25;
+    return tot_res(rpm, v, thrust, power / (2 * 3.14159265358979 * n), power, v / (n * d),
+                   thrust * v / power, thrust / (1.225 * n * n * std::pow(d, 4)),
+                   power / (1.225 * n * n * n * std::pow(d, 5)), errors);
+}
+
+TEST(ResultsFigure, EfficiencyOnlyWherePropulsiveOtherPointsMarked) {
+    // At 9000 rpm: propulsive, propulsive, braking, windmilling, all
+    // stations failed (the summation gives zeros), propulsive.
+    const std::vector<tot_res> rows = {
+        point(9000, 2, 14, 300),   point(9000, 6, 11, 280), point(9000, 10, -2, 40),
+        point(9000, 14, -6, -30),  tot_res(9000, 18, 0, 0, 0, 0.533, nan, 0, 0, 12),
+        point(9000, 20, 1, 20),
+    };
+    const plot_figure f = results_figure(rows, plot_quantity::overview);
+    struct panel_case {
+        int panel;
+        std::vector<std::vector<double>> segments;  // x of each segment
+    };
+    const double j = 9000.0 / 60 * 0.25;
+    const panel_case cases[] = {
+        // Ct: every point with a value; the failed one is a gap.
+        {0, {{2 / j, 6 / j, 10 / j, 14 / j}, {20 / j}}},
+        // Efficiency: only the propulsive points.
+        {2, {{2 / j, 6 / j}, {20 / j}}},
+        // Thrust over velocity: the failed point is no 0 N but a gap.
+        {3, {{2, 6, 10, 14}, {20}}},
+    };
+    for (const panel_case& c : cases) {
+        SCOPED_TRACE(f.panels[c.panel].title);
+        const plot_curve& curve = f.panels[c.panel].curves.at(0);
+        ASSERT_EQ(curve.segments.size(), c.segments.size());
+        for (std::size_t k = 0; k < c.segments.size(); ++k) {
+            ASSERT_EQ(curve.segments[k].size(), c.segments[k].size());
+            for (std::size_t i = 0; i < c.segments[k].size(); ++i)
+                EXPECT_NEAR(curve.segments[k][i].x, c.segments[k][i], 1e-12);
+        }
+        EXPECT_EQ(f.panels[c.panel].failed_x.size(), 1u);
+    }
+    const plot_panel& eff = f.panels[2];
+    ASSERT_EQ(eff.braking_x.size(), 1u);
+    EXPECT_NEAR(eff.braking_x[0], 10 / j, 1e-12);
+    ASSERT_EQ(eff.windmilling_x.size(), 1u);
+    EXPECT_NEAR(eff.windmilling_x[0], 14 / j, 1e-12);
+    EXPECT_TRUE(f.panels[0].braking_x.empty());  // only efficiency needs them
+
+    struct kind_case {
+        double thrust, power;
+        point_kind kind;
+    };
+    for (const kind_case& k : {kind_case{1, 1, point_kind::propulsive},
+                               kind_case{0, 1, point_kind::braking},
+                               kind_case{-1, 0, point_kind::braking},
+                               kind_case{1, -1, point_kind::windmilling},
+                               kind_case{-1, -1, point_kind::windmilling},
+                               kind_case{nan, 1, point_kind::unknown}})
+        EXPECT_EQ(kind_of(tot_res(3000, 5, k.thrust, 0, k.power, 0, 0, 0, 0, 0)), k.kind)
+            << k.thrust << " " << k.power;
+}
+
+TEST(ResultsFigure, StaticSweepIsPlottedOverTheRpm) {
+    std::vector<tot_res> rows;
+    for (double rpm = 3000; rpm <= 9000; rpm += 1000)
+        rows.push_back(point(rpm, 0, rpm * 1e-3, rpm * 0.02));
+    plot_options o;  // automatic axis
+    const plot_figure f = results_figure(rows, plot_quantity::overview, o);
+    std::vector<std::string> titles;
+    for (const plot_panel& p : f.panels) titles.push_back(p.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"thrust coefficient", "power coefficient",
+                                                "thrust", "power"}));
+    for (const plot_panel& p : f.panels) {
+        SCOPED_TRACE(p.title);
+        EXPECT_EQ(p.x_label, "rpm [1/min]");
+        ASSERT_EQ(p.curves.size(), 1u);
+        EXPECT_EQ(p.curves[0].name, "0 m/s");
+        ASSERT_EQ(p.curves[0].segments.size(), 1u);
+        EXPECT_EQ(xs(p.curves[0].segments[0]),
+                  (std::vector<double>{3000, 4000, 5000, 6000, 7000, 8000, 9000}));
+    }
+    EXPECT_DOUBLE_EQ(f.panels[2].curves[0].segments[0][6].y, 9);
+    // Asked for, the usual axes: everything at J = 0.
+    o.x = plot_x::usual;
+    EXPECT_EQ(results_figure(rows, plot_quantity::ct, o).panels[0].x_label, "advance ratio J [-]");
+    o.x = plot_x::velocity;
+    EXPECT_EQ(results_figure(rows, plot_quantity::ct, o).panels[0].x_label, "velocity [m/s]");
+}
+
+TEST(ResultsFigure, ManyRpmGetAColourScaleFewALegend) {
+    for (int count : {3, 16, 17, 453}) {
+        SCOPED_TRACE(count);
+        std::vector<tot_res> rows;
+        for (int i = 0; i < count; ++i)
+            for (double v : {1.0, 5.0}) rows.push_back(point(1000 + 20.0 * i, v, 5, 50));
+        const plot_figure f = results_figure(rows, plot_quantity::ct, plot_options());
+        const bool scale = count > plot_options().max_legend_curves;
+        EXPECT_EQ(f.has_scale, scale);
+        ASSERT_EQ(f.panels[0].curves.size(), std::size_t(count));
+        const plot_curve& last = f.panels[0].curves.back();
+        EXPECT_EQ(last.in_legend, !scale);
+        EXPECT_EQ(last.shade, scale ? 1.0 : -1.0);
+        if (scale) {
+            EXPECT_EQ(f.panels[0].curves.front().shade, 0.0);
+            EXPECT_EQ(f.scale.lo, 1000);
+            EXPECT_EQ(f.scale.hi, 1000 + 20.0 * (count - 1));
+            EXPECT_EQ(f.scale.label, "rpm [1/min]");
+        }
+    }
+}
+
+TEST(ResultsFigure, OverlayColoursEachFileWithOneLegendEntry) {
+    const std::vector<plot_source> sources = {
+        {"a.csv", {point(3000, 2, 5, 50), point(3000, 4, 4, 45), point(4000, 2, 8, 90)}},
+        {"b.csv", {point(3000, 2, 6, 55), point(3000, 4, 5, 50)}},
+    };
+    plot_options o;
+    o.title = "APC 10x7, tip loss";
+    const plot_figure f = overlay_figure(sources, plot_quantity::overview, o);
+    EXPECT_EQ(f.title, "APC 10x7, tip loss");
+    ASSERT_EQ(f.panels.size(), 5u);
+    const std::vector<plot_curve>& cs = f.panels[0].curves;
+    ASSERT_EQ(cs.size(), 3u);
+    EXPECT_EQ(cs[0].name, "a.csv");
+    EXPECT_EQ(cs[0].colour, 0);
+    EXPECT_TRUE(cs[0].in_legend);
+    EXPECT_EQ(cs[1].colour, 0);
+    EXPECT_FALSE(cs[1].in_legend);
+    EXPECT_EQ(cs[2].name, "b.csv");
+    EXPECT_EQ(cs[2].colour, 1);
+    EXPECT_TRUE(cs[2].in_legend);
+}
+
+TEST(Thinning, KeepsTheExtremesOfEveryPixelColumnInOrder) {
+    std::vector<plot_point> seg;
+    const int n = 200000;
+    for (int i = 0; i < n; ++i) {
+        const double x = i / double(n);
+        seg.push_back({x, std::sin(x * 377.0) + (i == 123457 ? 5.0 : 0.0), i == 4321, false});
+    }
+    const int columns = 300;
+    const std::vector<plot_point> thin = thin_points(seg, 0, 1, columns);
+    EXPECT_LE(thin.size(), std::size_t(columns) * 4 + 2);
+    auto lowest = [](const std::vector<plot_point>& v) {
+        return std::min_element(v.begin(), v.end(), [](auto& a, auto& b) { return a.y < b.y; })->y;
+    };
+    auto highest = [](const std::vector<plot_point>& v) {
+        return std::max_element(v.begin(), v.end(), [](auto& a, auto& b) { return a.y < b.y; })->y;
+    };
+    EXPECT_EQ(lowest(thin), lowest(seg));
+    EXPECT_EQ(highest(thin), highest(seg));  // the spike of one point stays
+    EXPECT_EQ(thin.front().x, seg.front().x);
+    EXPECT_EQ(thin.back().x, seg.back().x);
+    EXPECT_TRUE(std::is_sorted(thin.begin(), thin.end(),
+                               [](auto& a, auto& b) { return a.x < b.x; }));
+    EXPECT_EQ(std::count_if(thin.begin(), thin.end(), [](auto& p) { return p.failed; }), 1);
+    // Few points stay as they are.
+    const std::vector<plot_point> few(seg.begin(), seg.begin() + 1000);
+    EXPECT_EQ(thin_points(few, 0, 1, columns).size(), 1000u);
+}
+
+TEST(StationFigure, NoLoadStationsAreMarkedGapsExtendedOnesMarkedPoints) {
+    std::vector<station_row> rows = {
+        {0.02, 0.03, 30, sta_res(0, 0, 0, 0, 0, 0)},  // hub: no load with tip loss
+        {0.06, 0.03, 25, sta_res(4, 0.2, 60000, 4, 0.7, 0)},
+        {0.10, 0.03, 20, sta_res(6, 0.3, 70000, 25, 1.1, 0)},
+        {0.127, 0.02, 12, sta_res(0, 0, 0, 0, 0, 0)},  // tip
+    };
+    rows[0].no_load = rows[3].no_load = true;
+    rows[2].res.extended(true);
+    for (station_quantity q : {station_quantity::thrust, station_quantity::rnr,
+                               station_quantity::aoa, station_quantity::cl}) {
+        const plot_panel p = station_figure(rows, q).panels[0];
+        SCOPED_TRACE(p.title);
+        EXPECT_EQ(p.no_load_x, (std::vector<double>{0.02, 0.127}));
+        EXPECT_TRUE(p.failed_x.empty());
+        ASSERT_EQ(p.curves[0].segments.size(), 1u);
+        EXPECT_EQ(xs(p.curves[0].segments[0]), (std::vector<double>{0.06, 0.10}));
+        EXPECT_FALSE(p.curves[0].segments[0][0].extended);
+        EXPECT_TRUE(p.curves[0].segments[0][1].extended);
+    }
 }
 
 // --- layout and mapping ---
@@ -412,6 +596,77 @@ TEST(Render, PixelsOfAStripChartFollowTheMapping) {
     // A corner of the image stays background.
     EXPECT_EQ(rgba[0], 255);
     EXPECT_EQ(render_plot(f, 0, 10, 0xffffff, rgba), plot_bad_size);
+}
+
+TEST(PlotFile, OverlayAndRpmAxisInTheSvg) {
+    scratch_dir dir;
+    results a, b, s;
+    a.clear();
+    b.clear();
+    s.clear();
+    for (double v : {2.0, 6.0, 10.0}) {
+        a.add_data(point(3000, v, 6 - v * 0.4, 60));
+        b.add_data(point(3000, v, 7 - v * 0.4, 70));
+    }
+    for (double rpm : {2000.0, 4000.0, 6000.0, 8000.0}) s.add_data(point(rpm, 0, rpm * 1e-3, rpm * 0.02));
+    ASSERT_EQ(a.save_csv("a.csv"), 0);
+    ASSERT_EQ(b.save_csv("b.csv"), 0);
+    ASSERT_EQ(s.save_csv("static.csv"), 0);
+    plot_options o;
+    o.title = "test propeller";
+    std::string error;
+    ASSERT_EQ(plot_results_files({"a.csv", "b.csv"}, "ab.svg", o, error), plot_done) << error;
+    std::map<std::string, int> curves;
+    std::vector<std::string> texts;
+    for (const std::string& l : svg_elements("ab.svg")) {
+        if (l.rfind("curve ", 0) == 0) ++curves[l.substr(6, 7)];
+        if (l.rfind("text ", 0) == 0) texts.push_back(l.substr(5));
+    }
+    auto has = [&texts](const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    };
+    EXPECT_TRUE(has("a.csv"));
+    EXPECT_TRUE(has("b.csv"));
+    EXPECT_TRUE(has("test propeller"));
+    EXPECT_FALSE(has("3000 rpm"));  // files, not rpm, in the legend
+    EXPECT_EQ(curves[hex(curve_colour(0))], 5);
+    EXPECT_EQ(curves[hex(curve_colour(1))], 5);
+
+    ASSERT_EQ(plot_results_files({"static.csv"}, "static.svg", plot_options(), error), plot_done)
+        << error;
+    texts.clear();
+    int lines = 0;
+    for (const std::string& l : svg_elements("static.svg")) {
+        if (l.rfind("curve ", 0) == 0) ++lines;
+        if (l.rfind("text ", 0) == 0) texts.push_back(l.substr(5));
+    }
+    EXPECT_TRUE(has("rpm [1/min]"));
+    EXPECT_TRUE(has("0 m/s"));
+    EXPECT_FALSE(has("advance ratio J [-]"));
+    EXPECT_EQ(lines, 4);  // Ct, Cp, thrust and power over the rpm
+}
+
+// The mark of a failed station stands whole above the axis line: none of
+// its red lies below the frame's bottom.
+TEST(Render, FailedStationMarksStandAboveTheAxisLine) {
+    const std::vector<station_row> rows = {
+        {0.1, 0.03, 30, sta_res(10, 0, 0, 0, 0.5, 0)},
+        {0.2, 0.03, 20, sta_res(0, 0, 0, 0, 0, 2)},
+        {0.3, 0.03, 10, sta_res(30, 0, 0, 0, 0.7, 0)},
+    };
+    const plot_figure f = station_figure(rows, station_quantity::thrust);
+    const int w = 600, h = 85;
+    std::vector<unsigned char> rgba;
+    ASSERT_EQ(render_plot(f, w, h, 0xffffff, rgba), plot_done);
+    const plot_frame fr = layout(f, w, h)[0];
+    int above = 0, below = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgba[(std::size_t(y) * w + x) * 4];
+            if (p[0] > 180 && p[1] < 90 && p[2] < 90) ++(y <= fr.bottom ? above : below);
+        }
+    EXPECT_GT(above, 4);  // the mark is drawn
+    EXPECT_EQ(below, 0);
 }
 
 }  // namespace

@@ -16,6 +16,16 @@ void Fl_Plot_Box::figure(const plot_figure& f) {
     redraw();
 }
 
+void Fl_Plot_Box::figure(const plot_figure& f, std::vector<unsigned char>& rgba) {
+    figure_ = f;
+    has_figure_ = true;
+    if (rgba.size() == static_cast<std::size_t>(w()) * h() * 4 && !rgba.empty())
+        image_.swap(rgba);
+    else
+        render();
+    redraw();
+}
+
 void Fl_Plot_Box::background(Fl_Color c) {
     background_ = c;
     render();

@@ -17,6 +17,9 @@ public:
 
     // Shows this figure (and redraws).
     void figure(const plot_figure& f);
+    // Shows this figure as already drawn into `rgba` (RGBA, the widget's
+    // size; drawn again if it is not).
+    void figure(const plot_figure& f, std::vector<unsigned char>& rgba);
     const plot_figure& figure() const { return figure_; }
     // The colour behind the figure (redraws).
     void background(Fl_Color c);
