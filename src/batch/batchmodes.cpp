@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string_view>
 
 #include "core/analysis.h"
@@ -104,14 +106,16 @@ int save_jobs(const std::string& filename, const std::vector<Job>& jobs) {
 }
 
 // Replaces the jobs by those of the file. A file without a complete job
-// leaves one default job, so that the batch is never empty.
+// leaves one default job, so that the batch is never empty; `read` tells how
+// many the file held.
 template <class Job>
 int load_jobs(const std::string& filename, std::vector<Job>& jobs,
-              Job (*from_lines)(const lines&)) {
+              Job (*from_lines)(const lines&), int& read) {
     std::vector<lines> blocks;
     if (read_batch_file(filename, to_lines(Job()).size(), blocks) != 0) return 1;
     jobs.clear();
     for (const lines& block : blocks) jobs.push_back(from_lines(block));
+    read = static_cast<int>(jobs.size());
     if (jobs.empty()) jobs.emplace_back();
     return 0;
 }
@@ -289,6 +293,13 @@ point_result analyse_point(const job_analysis& job, int i, int j, analysis_works
     return point_result::computed;
 }
 
+// Why a batch stopped on an exception (memory ran out, mostly).
+std::string stopped_by(const std::exception& e) {
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+    return std::string("the batch stopped: ") +
+           (memory ? "there was not enough memory" : e.what());
+}
+
 // The report entry of a job before it runs.
 job_report report_entry(int nr, const char* file_kind, const std::string& file) {
     job_report entry;
@@ -343,7 +354,9 @@ int batch_analysis::clear() {
 // blocks of grid order, and each block's rows are added in that order, so
 // that the results file is the same for any number of workers. progress
 // reports each point as it is done.
-int batch_analysis::exec(const batch_progress& progress, const cancel_flag* cancel) {
+// Memory that runs out (a library's exception) stops the batch with a report
+// instead of ending the program; the job in progress writes nothing.
+int batch_analysis::exec(const batch_progress& progress, const cancel_flag* cancel) try {
     const std::size_t block = 4096;
     workspace_pool pool;
     environment left;  // what the jobs so far left in the environment
@@ -359,6 +372,13 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
         const long long points = job.rpm_steps > 0 && job.velocity_steps > 0
                                      ? static_cast<long long>(job.rpm_steps) * job.velocity_steps
                                      : 0;
+        const std::string refused = too_large(job);
+        if (!refused.empty()) {  // nothing computed, its file stays as it was
+            entry.state = job_state::failed;
+            entry.problems.push_back(refused);
+            report_.jobs.push_back(entry);
+            continue;
+        }
         long long done = 0, computed = 0, no_propeller = 0, no_environment = 0;
         for (long long first = 0; first < points && !report_.cancelled; first += block) {
             const std::size_t n = static_cast<std::size_t>(std::min<long long>(block, points - first));
@@ -421,6 +441,10 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
         report_.jobs.push_back(entry);
     }
     return report_.clean() ? batch_complete : batch_incomplete;
+} catch (const std::exception& e) {
+    report_.stopped = stopped_by(e);
+    cursor_ = jobs_.size();
+    return batch_incomplete;
 }
 
 int batch_analysis::save(const std::string& filename) {
@@ -430,7 +454,7 @@ int batch_analysis::save(const std::string& filename) {
 }
 
 int batch_analysis::load(const std::string& filename) {
-    if (load_jobs(filename, jobs_, analysis_job) != 0) return 1;
+    if (load_jobs(filename, jobs_, analysis_job, jobs_in_file_) != 0) return 1;
     cursor_ = 0;
     return 0;
 }
@@ -467,7 +491,7 @@ int batch_polar::clear() {
 // The XFOIL runs of all jobs go to one pool; each job's polar is written as
 // soon as it is complete, in job order, so that of two jobs naming the same
 // file the later one's polar stays.
-int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel) {
+int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel) try {
     report_ = batch_report();
     const int count = jobs();
     std::vector<polar> polars(jobs_.size());
@@ -489,6 +513,14 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
                          ", " + std::to_string(points) + " points";
         switch (outcome.state) {
         case polar_state::done:
+            if (points == 0) {
+                // XFOIL ran but converged nowhere: an empty polar replaces
+                // no file (an old good polar stays), and the job failed.
+                entry.state = job_state::failed;
+                entry.problems.push_back(
+                    "XFOIL converged at no angle of attack: nothing was written");
+                break;
+            }
             entry.state = job_state::done;
             entry.file_result = polars[n].save(jobs_[n].save_to) == 0 ? file_state::written
                                                                       : file_state::failed;
@@ -514,6 +546,10 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
     report_.stopped = generate_polars(jobs_, targets, options, step, finished);
     cursor_ = jobs_.size();
     return report_.clean() ? batch_complete : batch_incomplete;
+} catch (const std::exception& e) {
+    report_.stopped = stopped_by(e);
+    cursor_ = jobs_.size();
+    return batch_incomplete;
 }
 
 int batch_polar::save(const std::string& filename) {
@@ -523,7 +559,7 @@ int batch_polar::save(const std::string& filename) {
 }
 
 int batch_polar::load(const std::string& filename) {
-    if (load_jobs(filename, jobs_, polar_job) != 0) return 1;
+    if (load_jobs(filename, jobs_, polar_job, jobs_in_file_) != 0) return 1;
     cursor_ = 0;
     return 0;
 }

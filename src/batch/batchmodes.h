@@ -70,6 +70,9 @@ public:
     const batch_report& report() const { return report_; }
     int save(const std::string& filename);
     int load(const std::string& filename);
+    // How many complete jobs the last load found in its file; 0 when it held
+    // none and the batch got one default job in their place.
+    int jobs_in_file() const { return jobs_in_file_; }
 
     // The model options every analysis of `exec` runs with (not part of the
     // batch file).
@@ -91,6 +94,7 @@ private:
     analysis_options options_;
     batch_report report_;
     int workers_ = 0;
+    int jobs_in_file_ = 0;
 };
 
 
@@ -152,6 +156,9 @@ public:
     int timeout(double seconds) { timeout_ = seconds; return 0; }
     int save(const std::string& filename);
     int load(const std::string& filename);
+    // How many complete jobs the last load found in its file; 0 when it held
+    // none and the batch got one default job in their place.
+    int jobs_in_file() const { return jobs_in_file_; }
 
 private:
     // The job at the cursor; with no job at the cursor (after clear) a
@@ -168,6 +175,7 @@ private:
     int workers_ = 0;
     double timeout_ = 0;
     batch_report report_;
+    int jobs_in_file_ = 0;
 };
 
 #endif

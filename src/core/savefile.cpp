@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <ctime>
 
 namespace {
@@ -27,23 +28,32 @@ ssize_t write_some(int fd, const void* data, std::size_t size) {
     return fn != nullptr ? fn(fd, data, size) : ::write(fd, data, size);
 }
 
-// The file that a save replaces: a symbolic link is followed, so that the
-// file it points to gets the new content and the link stays.
-std::string resolve_target(const std::string& filename) {
-    struct stat st;
-    if (::lstat(filename.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return filename;
-    char* real = ::realpath(filename.c_str(), nullptr);
-    if (real == nullptr) return filename;  // a dangling link: replaced itself
-    std::string resolved(real);
-    std::free(real);
-    return resolved;
-}
-
 std::string directory_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+// As many links as the system follows in one path before it gives up.
+const int max_link_hops = 40;
+
+// The file that a save replaces: a symbolic link is followed, so that the
+// file it points to gets the new content and the link stays; a dangling
+// link's target is created. "" with errno ELOOP for a loop of links.
+std::string resolve_target(const std::string& filename) {
+    std::string path = filename;
+    for (int hop = 0; hop <= max_link_hops; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), &link[0], link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return path;
+        link.resize(static_cast<std::size_t>(n));
+        path = link[0] == '/' ? link : directory_of(path) + "/" + link;
+    }
+    errno = ELOOP;
+    return "";
 }
 
 std::string base_of(const std::string& path) {
@@ -74,15 +84,30 @@ void sync_directory(const std::string& dir) {
 void set_save_write(save_write_fn fn) { write_fn.store(fn); }
 
 save_file::save_file(const std::string& filename) : target_(resolve_target(filename)) {
-    if (filename.empty()) return;
+    if (filename.empty() || target_.empty()) return;
     struct stat old;
     const bool exists = ::stat(target_.c_str(), &old) == 0;
     // Only a regular file is replaced, and only one that may be written:
-    // a directory, a device or a read-only file stays as it is.
-    if (exists && (!S_ISREG(old.st_mode) || ::access(target_.c_str(), W_OK) != 0)) return;
+    // a directory, a device or a read-only file stays as it is. Read-only
+    // by its mode bits, so that it stays also for root, whom access()
+    // lets write anything; access() adds what the bits do not tell (an
+    // immutable file, another owner's).
+    if (exists && !S_ISREG(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return;
+    }
+    if (exists && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                   ::access(target_.c_str(), W_OK) != 0)) {
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) errno = EACCES;
+        return;
+    }
     const std::string dir = directory_of(target_);
     const std::string base = base_of(target_);
     if (base.empty()) return;
+    if (base.size() > NAME_MAX) {  // the rename would refuse it at the end
+        errno = ENAMETOOLONG;
+        return;
+    }
     for (int i = 0; i < temp_name_tries && fd_ < 0; ++i) {
         temp_ = temp_name(dir, base);
         // Mode 0666 less the umask, as for any new file; an existing file's
@@ -91,7 +116,7 @@ save_file::save_file(const std::string& filename) : target_(resolve_target(filen
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) {
-        temp_.clear();
+        temp_.clear();  // errno tells why
         return;
     }
     if (exists) {
@@ -120,7 +145,9 @@ save_status save_file::commit(std::string_view text) {
         const ssize_t n = write_some(fd_, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            const int err = n < 0 ? errno : ENOSPC;
             discard();
+            errno = err;
             return save_status::not_written;
         }
         p += n;
@@ -130,7 +157,9 @@ save_status save_file::commit(std::string_view text) {
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
     if (!flushed || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int err = errno;
         discard();
+        errno = err;
         return save_status::not_written;
     }
     temp_.clear();

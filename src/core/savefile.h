@@ -44,6 +44,9 @@ private:
     int fd_ = -1;
 };
 
+// After a save that failed, errno tells why (EACCES for a read-only file,
+// ELOOP for a loop of symbolic links, ENOSPC for a full disk, ...).
+
 // Both steps at once.
 save_status save_text(const std::string& filename, std::string_view text);
 
