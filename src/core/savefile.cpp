@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +81,29 @@ void sync_directory(const std::string& dir) {
     ::close(fd);
 }
 
+// The temporary files of the saves in progress in this process, so that a
+// program that must end at once can take them away (abandon_saves). Once
+// abandoned, no save starts or completes any more.
+struct saves_in_progress {
+    std::mutex lock;
+    std::set<std::string> temps;
+    bool abandoned = false;
+};
+
+saves_in_progress& in_progress() {
+    static saves_in_progress* saves = new saves_in_progress;  // lives until _exit
+    return *saves;
+}
+
 }  // namespace
+
+void abandon_saves() {
+    saves_in_progress& saves = in_progress();
+    saves.lock.lock();  // held for good: a save still running waits for ever
+    saves.abandoned = true;
+    for (const std::string& temp : saves.temps) ::unlink(temp.c_str());
+    saves.temps.clear();
+}
 
 void set_save_write(save_write_fn fn) { write_fn.store(fn); }
 
@@ -108,6 +132,11 @@ save_file::save_file(const std::string& filename) : target_(resolve_target(filen
         errno = ENAMETOOLONG;
         return;
     }
+    std::lock_guard<std::mutex> hold(in_progress().lock);
+    if (in_progress().abandoned) {
+        errno = ECANCELED;
+        return;
+    }
     for (int i = 0; i < temp_name_tries && fd_ < 0; ++i) {
         temp_ = temp_name(dir, base);
         // Mode 0666 less the umask, as for any new file; an existing file's
@@ -119,6 +148,7 @@ save_file::save_file(const std::string& filename) : target_(resolve_target(filen
         temp_.clear();  // errno tells why
         return;
     }
+    in_progress().temps.insert(temp_);
     if (exists) {
         if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
             ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
@@ -133,7 +163,9 @@ save_file::~save_file() { discard(); }
 void save_file::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (temp_.empty()) return;
+    std::lock_guard<std::mutex> hold(in_progress().lock);
+    if (in_progress().temps.erase(temp_) > 0) ::unlink(temp_.c_str());
     temp_.clear();
 }
 
@@ -156,7 +188,15 @@ save_status save_file::commit(std::string_view text) {
     const bool flushed = ::fsync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (!flushed || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    bool renamed = false;
+    {
+        // Renamed whole or not at all when the program is abandoning its saves.
+        std::lock_guard<std::mutex> hold(in_progress().lock);
+        renamed = flushed && closed && in_progress().temps.count(temp_) > 0 &&
+                  ::rename(temp_.c_str(), target_.c_str()) == 0;
+        if (renamed) in_progress().temps.erase(temp_);
+    }
+    if (!renamed) {
         const int err = errno;
         discard();
         errno = err;

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -272,20 +271,15 @@ TEST(HostileInput, ChildrenDieWithTheirParent) {
         ::pause();  // killed below, without running any destructor
         ::_exit(0);
     }
-    // The program: the process whose parent is `parent` (the launcher has
-    // replaced itself by it).
+    // The program: the one "sleep 597".
     long program = 0;
     for (int i = 0; i < 500 && program == 0; ++i) {
         for (const auto& e : fs::directory_iterator("/proc")) {
             const std::string name = e.path().filename().string();
             if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-            const std::string stat = read_file("/proc/" + name + "/stat");
-            const std::size_t close = stat.rfind(')');
-            long ppid = 0;
-            char state = 0;
-            if (close != std::string::npos &&
-                std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 &&
-                ppid == parent && stat.find("(sleep)") != std::string::npos)
+            const std::string cmdline = read_file("/proc/" + name + "/cmdline");
+            if (cmdline.find(std::string("sleep\0" "597", 9)) != std::string::npos &&
+                cmdline.find("twirlo-exec") == std::string::npos)
                 program = std::stol(name);
         }
         if (program == 0) ::usleep(10000);
