@@ -372,7 +372,14 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
         const long long points = job.rpm_steps > 0 && job.velocity_steps > 0
                                      ? static_cast<long long>(job.rpm_steps) * job.velocity_steps
                                      : 0;
-        const std::string refused = too_large(job);
+        // Rows are kept for the points whose files load: a grid too large
+        // for them is refused before any is computed.
+        std::string refused = too_large(job);
+        if (!refused.empty()) {
+            propeller prop;
+            environment env;
+            if (prop.load(job.prop_file) != 0 || env.load(job.env_file) != 0) refused.clear();
+        }
         if (!refused.empty()) {  // nothing computed, its file stays as it was
             entry.state = job_state::failed;
             entry.problems.push_back(refused);
@@ -513,7 +520,7 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
                          ", " + std::to_string(points) + " points";
         switch (outcome.state) {
         case polar_state::done:
-            if (points == 0) {
+            if (points == 0 && jobs_[n].rnr_steps > 0) {
                 // XFOIL ran but converged nowhere: an empty polar replaces
                 // no file (an old good polar stays), and the job failed.
                 entry.state = job_state::failed;

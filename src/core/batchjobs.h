@@ -50,7 +50,8 @@ struct job_polar {
 
 // The most a job may ask for, checked before anything is taken for it: the
 // operating points of an analysis job (rpm steps times velocity steps; each
-// is a row of its results, held until the file is written), the XFOIL runs
+// is a row of its results, held until the file is written, so the batch
+// counts them where the job's files load), the XFOIL runs
 // of a polar job (two per Reynolds number; also of all jobs of a batch
 // together) and the angles of one sweep.
 constexpr long long max_grid_points = 10000000;

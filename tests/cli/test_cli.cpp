@@ -707,12 +707,22 @@ TEST_F(Cli, HostileInputGetsAMessageWithItsReason) {
     fs::create_symlink("loop-b.dat", "loop-a.dat");
     fs::create_symlink("loop-a.dat", "loop-b.dat");
     const std::string long_name(300, 'n');
+    // A station and operating point on which the root finder refuses its
+    // bracket (it throws): the station fails, the program goes on.
+    write_file("tiny.prop", "tiny\n2\n0.254\n1\n\n1e-300\n0.018\n0\n0\n0\n"
+                            "./airfoils/naca4412.af\n");
+    write_file("tiny.ba", "1\n\ntiny.prop\n" + std::string(sample_env) +
+                              "\ntiny.csv\n1e308\n1\n1e308\n1e154\n1\n1e154\n");
     const struct {
         std::vector<std::string> args;
         const char* tmpdir;
         int status;
         const char* message;
     } cases[] = {
+        {{"analyse", "tiny.prop", sample_env, "--rpm", "1e308", "--velocity", "1e154",
+          "--solver=robust", "--extend-polar"},
+         nullptr, 0, ""},
+        {{"batch", "tiny.ba", "--solver=robust", "--extend-polar"}, nullptr, 0, ""},
         {{"batch", "empty.ba"}, nullptr, 1, "holds no job"},
         {{"batch", "junk.ba"}, nullptr, 1, "holds no job"},
         {{"polars", "empty.bp"}, nullptr, 1, "holds no job"},
@@ -742,6 +752,7 @@ TEST_F(Cli, HostileInputGetsAMessageWithItsReason) {
         EXPECT_EQ(r.err.find("abort"), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists("not set"));
+    EXPECT_EQ(read_lines("tiny.csv").size(), 2u);
     EXPECT_FALSE(fs::exists("inf.dxf"));
     EXPECT_FALSE(fs::exists("p.svg"));
     EXPECT_EQ(read_file("ro.dat"), "as it was\n");

@@ -127,6 +127,13 @@ TEST(HostileInput, RunsAndGridsTooLargeAreRefusedWithTheirCount) {
         EXPECT_TRUE(contains(problems(b.report()), c.count)) << c.count;
         EXPECT_EQ(read_file("old.pol"), "1000 0 0.5 0.01\n");
     }
+    // Rows are kept for points whose files load: such a grid is refused.
+    write_file("f.pol", "1000 -90 0.5 0.02\n1000 90 0.5 0.02\n1e+08 -90 0.5 0.02\n"
+                        "1e+08 90 0.5 0.02\n");
+    write_file("f.dat", "f\n1 0\n0 0\n1 0\n");
+    write_file("f.af", "f\nf.dat\nf.pol\n");
+    write_file("p.prop", "p\n2\n0.254\n1\n\n0.1\n0.02\n20\n0\n0\nf.af\n");
+    write_file("e.env", "1.225\n1.7894e-05\n5000\n10\n");
     write_file("old.csv", "kept\n");
     batch_analysis a;
     a.add_job("p.prop", "e.env", "old.csv", 1000, 100000, 2000, 1, 100000, 2);
@@ -313,4 +320,27 @@ TEST(HostileInput, StaleScratchFoldersAreRemoved) {
     EXPECT_TRUE(fs::exists(alive));
     EXPECT_TRUE(fs::exists("twirlo-xfoil-aBc123"));
     EXPECT_TRUE(fs::exists("other-" + std::to_string(gone)));
+}
+
+// Entries that come out under one (Reynolds number, angle) once rounded to
+// six digits: the file holds the first, in the reader's order, so that it
+// reads back as written and saves again unchanged (found by the round-trip
+// fuzzer: the second save had a line less and another order).
+TEST(HostileInput, PolarEntriesThatRoundAlikeSaveOnce) {
+    scratch_dir dir;
+    polar p;
+    p.add_data(105000, 0, 0.44, 0.0171);
+    p.add_data(105000, 2, 0.67, 0.0172);
+    p.add_data(105000.3, 0, 7828, 0.01796);
+    p.add_data(105000.4, 1, 0.56, 0.0169);
+    p.add_data(2e5, 1.0000001, 0.6, 0.02);
+    p.add_data(2e5, 1.0000002, 0.7, 0.03);
+    ASSERT_EQ(p.save("a.pol"), 0);
+    EXPECT_EQ(read_file("a.pol"),
+              "105000 0 0.44 0.0171\n105000 1 0.56 0.0169\n105000 2 0.67 0.0172\n"
+              "200000 1 0.6 0.02\n");
+    polar again;
+    ASSERT_EQ(again.load("a.pol"), 0);
+    ASSERT_EQ(again.save("b.pol"), 0);
+    EXPECT_EQ(read_file("b.pol"), read_file("a.pol"));
 }
