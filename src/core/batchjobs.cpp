@@ -41,16 +41,6 @@ job_polar::job_polar(const std::string& coordinates_file_, const std::string& sa
       aoa_to_neg(aoa_to_neg_),
       aoa_inc(aoa_inc_) {}
 
-std::string too_large(const job_analysis& job) {
-    if (job.rpm_steps < 1 || job.velocity_steps < 1) return "";
-    const long long points = static_cast<long long>(job.rpm_steps) * job.velocity_steps;
-    if (points <= max_grid_points) return "";
-    return "the grid of " + std::to_string(job.rpm_steps) + " x " +
-           std::to_string(job.velocity_steps) + " = " + std::to_string(points) +
-           " operating points is larger than the " + std::to_string(max_grid_points) +
-           " a job may have";
-}
-
 namespace {
 
 // The angles of a sweep from `from` to `to` by `inc`; below 0 when they

@@ -48,18 +48,14 @@ struct job_polar {
               double aoa_inc);
 };
 
-// The most a job may ask for, checked before anything is taken for it: the
-// operating points of an analysis job (rpm steps times velocity steps; each
-// is a row of its results, held until the file is written, so the batch
-// counts them where the job's files load), the XFOIL runs
-// of a polar job (two per Reynolds number; also of all jobs of a batch
-// together) and the angles of one sweep.
-constexpr long long max_grid_points = 10000000;
+// The most a polar job may ask for, checked before anything is taken for
+// it: XFOIL runs (two per Reynolds number; also of all jobs of a batch
+// together) and the angles of one sweep. (An analysis grid takes no memory
+// per point: its rows go to the results file as they come.)
 constexpr long long max_polar_runs = 100000;
 constexpr long long max_sweep_angles = 100000;
 
-// Why a job is too large to run, with its count ("" when it fits).
-std::string too_large(const job_analysis& job);
+// Why a polar job is too large to run, with its count ("" when it fits).
 std::string too_large(const job_polar& job);
 
 #endif

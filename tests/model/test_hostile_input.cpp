@@ -105,7 +105,7 @@ TEST(HostileInput, HugeTimeLimitsMeanNoLimit) {
 
 // Counts are checked before anything is taken for them: the job fails with
 // its count, at once, and its file is not touched.
-TEST(HostileInput, RunsAndGridsTooLargeAreRefusedWithTheirCount) {
+TEST(HostileInput, RunsTooLargeAreRefusedWithTheirCount) {
     scratch_dir dir;
     write_file("old.pol", "1000 0 0.5 0.01\n");
     const struct {
@@ -127,22 +127,6 @@ TEST(HostileInput, RunsAndGridsTooLargeAreRefusedWithTheirCount) {
         EXPECT_TRUE(contains(problems(b.report()), c.count)) << c.count;
         EXPECT_EQ(read_file("old.pol"), "1000 0 0.5 0.01\n");
     }
-    // Rows are kept for points whose files load: such a grid is refused.
-    write_file("f.pol", "1000 -90 0.5 0.02\n1000 90 0.5 0.02\n1e+08 -90 0.5 0.02\n"
-                        "1e+08 90 0.5 0.02\n");
-    write_file("f.dat", "f\n1 0\n0 0\n1 0\n");
-    write_file("f.af", "f\nf.dat\nf.pol\n");
-    write_file("p.prop", "p\n2\n0.254\n1\n\n0.1\n0.02\n20\n0\n0\nf.af\n");
-    write_file("e.env", "1.225\n1.7894e-05\n5000\n10\n");
-    write_file("old.csv", "kept\n");
-    batch_analysis a;
-    a.add_job("p.prop", "e.env", "old.csv", 1000, 100000, 2000, 1, 100000, 2);
-    ASSERT_EQ(a.delete_job(), 0);
-    EXPECT_EQ(a.exec(), batch_incomplete);
-    ASSERT_EQ(a.report().jobs.size(), 1u);
-    EXPECT_EQ(a.report().jobs[0].state, job_state::failed);
-    EXPECT_TRUE(contains(problems(a.report()), "10000000000"));
-    EXPECT_EQ(read_file("old.csv"), "kept\n");
 }
 
 // XFOIL that ends normally but converges nowhere (only its heading), or
