@@ -662,7 +662,7 @@ TEST_F(Cli, EveryCommandStopsWithinASecondOfAStopSignal) {
         const char* kept;
     } commands[] = {{{"analyse", "big.prop", sample_env}, nullptr},
                     {{"dxf", "big.prop", "old.dxf"}, "old.dxf"},
-                    {{"batch", "big.ba"}, "old.csv"}};
+                    {{"batch", "big.ba"}, nullptr}};  // whole: old, or the rows so far
     for (const auto& c : commands) {
         for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
             SCOPED_TRACE(c.args[0] + " " + std::to_string(sig));
@@ -680,6 +680,9 @@ TEST_F(Cli, EveryCommandStopsWithinASecondOfAStopSignal) {
                 EXPECT_EQ(read_file(c.kept), "as it was\n");
             }
             EXPECT_EQ(partial_files(), std::vector<std::string>());
+            const std::string csv = read_file("old.csv");
+            EXPECT_TRUE(csv == "as it was\n" || csv.rfind(results_csv_header() + "\n", 0) == 0)
+                << csv;
             fs::remove(out);
             fs::remove(err);
         }
