@@ -53,7 +53,7 @@ struct job_polar {
 // together) and the angles of one sweep. (An analysis grid takes no memory
 // per point: its rows go to the results file as they come.)
 constexpr long long max_polar_runs = 100000;
-constexpr long long max_sweep_angles = 100000;
+constexpr long long max_sweep_angles = 10000000;
 
 // Why a polar job is too large to run, with its count ("" when it fits).
 std::string too_large(const job_polar& job);

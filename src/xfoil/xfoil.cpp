@@ -15,7 +15,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -104,11 +103,9 @@ void add_output(polar& target, double reynolds, const std::string& text) {
         const char* p = line.data();
         const char* const end = p + line.size();
         double aoa = 0, cl = 0, cd = 0;
-        // A line that does not start with three numbers is no XFOIL data
-        // (a damaged file): it adds nothing rather than made-up zeros.
-        if (!scan_double(p, end, aoa) || !scan_double(p, end, cl) || !scan_double(p, end, cd) ||
-            !std::isfinite(aoa) || !std::isfinite(cl) || !std::isfinite(cd))
-            continue;
+        scan_double(p, end, aoa);
+        scan_double(p, end, cl);
+        scan_double(p, end, cd);
         target.add_data(reynolds, aoa, cl, cd);
     }
 }

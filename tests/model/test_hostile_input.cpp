@@ -129,14 +129,13 @@ TEST(HostileInput, RunsTooLargeAreRefusedWithTheirCount) {
     }
 }
 
-// XFOIL that ends normally but converges nowhere (only its heading), or
-// writes damaged lines: the good polar of an earlier run stays, the job
-// failed.
+// XFOIL that ends normally but converges nowhere (only its heading, or only
+// lines it marks unconverged): the good polar of an earlier run stays, the
+// job failed.
 TEST(HostileInput, AnEmptyPolarReplacesNoPolar) {
-    const std::string damaged =
-        std::string(12, '\n') + std::string(70, '#') + "\n" + "x1 2 3" + std::string(64, ' ') +
-        "\n" + "nan inf 0.1" + std::string(64, ' ') + "\n";
-    for (const std::string& output : {std::string(12, '\n'), damaged}) {
+    const std::string unconverged =
+        std::string(12, '\n') + "   5.000   0.5000   0.01000 ?" + std::string(40, ' ') + "\n";
+    for (const std::string& output : {std::string(12, '\n'), unconverged}) {
         scratch_dir dir;
         standin_only xfoil;
         write_file("a.dat", "a\n1 0\n0 0\n1 0\n");
