@@ -35,7 +35,10 @@ xvfb
 # Testing: xvfb (above) is also the tests' X server; xauth is what xvfb-run needs (to run a
 # test or benchmark program by hand without a display); python3 runs the
 # validation check; python3-ezdxf reads the program's DXF files back in a test.
+# clang: the model and command-line tests are built a second time with it
+# (and tools/fuzz.sh builds the fuzz harnesses with it).
 TEST_PACKAGES="
+clang
 xauth
 libgtest-dev
 libbenchmark-dev

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string_view>
 
 #include "core/analysis.h"
@@ -107,14 +109,16 @@ int save_jobs(const std::string& filename, const std::vector<Job>& jobs) {
 }
 
 // Replaces the jobs by those of the file. A file without a complete job
-// leaves one default job, so that the batch is never empty.
+// leaves one default job, so that the batch is never empty; `read` tells how
+// many the file held.
 template <class Job>
 int load_jobs(const std::string& filename, std::vector<Job>& jobs,
-              Job (*from_lines)(const lines&)) {
+              Job (*from_lines)(const lines&), int& read) {
     std::vector<lines> blocks;
     if (read_batch_file(filename, to_lines(Job()).size(), blocks) != 0) return 1;
     jobs.clear();
     for (const lines& block : blocks) jobs.push_back(from_lines(block));
+    read = static_cast<int>(jobs.size());
     if (jobs.empty()) jobs.emplace_back();
     return 0;
 }
@@ -299,6 +303,13 @@ point_result analyse_point(const job_analysis& job, int i, int j, analysis_works
     return point_result::computed;
 }
 
+// Why a batch stopped on an exception (memory ran out, mostly).
+std::string stopped_by(const std::exception& e) {
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+    return std::string("the batch stopped: ") +
+           (memory ? "there was not enough memory" : e.what());
+}
+
 // The report entry of a job before it runs.
 job_report report_entry(int nr, const char* file_kind, const std::string& file) {
     job_report entry;
@@ -399,7 +410,9 @@ int batch_analysis::clear() {
 // blocks of grid order, and each block's rows are added in that order, so
 // that the results file is the same for any number of workers. progress
 // reports each point as it is done.
-int batch_analysis::exec(const batch_progress& progress, const cancel_flag* cancel) {
+// Memory that runs out (a library's exception) stops the batch with a report
+// instead of ending the program; the job in progress writes nothing.
+int batch_analysis::exec(const batch_progress& progress, const cancel_flag* cancel) try {
     const std::size_t block = 4096;
     workspace_pool pool;
     environment left;  // what the jobs so far left in the environment
@@ -520,6 +533,10 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
     }
     note_kept_files(report_);
     return report_.clean() ? batch_complete : batch_incomplete;
+} catch (const std::exception& e) {
+    report_.stopped = stopped_by(e);
+    cursor_ = jobs_.size();
+    return batch_incomplete;
 }
 
 int batch_analysis::save(const std::string& filename) {
@@ -529,7 +546,7 @@ int batch_analysis::save(const std::string& filename) {
 }
 
 int batch_analysis::load(const std::string& filename) {
-    if (load_jobs(filename, jobs_, analysis_job) != 0) return 1;
+    if (load_jobs(filename, jobs_, analysis_job, jobs_in_file_) != 0) return 1;
     cursor_ = 0;
     return 0;
 }
@@ -590,7 +607,7 @@ lines few_angles(const job_polar& job, const polar& made) {
 
 }  // namespace
 
-int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel) {
+int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel) try {
     report_ = batch_report();
     const int count = jobs();
     std::vector<polar> polars(jobs_.size());
@@ -612,6 +629,14 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
                          ", " + std::to_string(points) + " points";
         switch (outcome.state) {
         case polar_state::done:
+            if (points == 0 && jobs_[n].rnr_steps > 0) {
+                // XFOIL ran but converged nowhere: an empty polar replaces
+                // no file (an old good polar stays), and the job failed.
+                entry.state = job_state::failed;
+                entry.problems.push_back(
+                    "XFOIL converged at no angle of attack: nothing was written");
+                break;
+            }
             entry.state = job_state::done;
             entry.file_result = polars[n].save(jobs_[n].save_to) == 0 ? file_state::written
                                                                       : file_state::failed;
@@ -640,6 +665,10 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
     note_kept_files(report_);
     cursor_ = jobs_.size();
     return report_.clean() ? batch_complete : batch_incomplete;
+} catch (const std::exception& e) {
+    report_.stopped = stopped_by(e);
+    cursor_ = jobs_.size();
+    return batch_incomplete;
 }
 
 int batch_polar::save(const std::string& filename) {
@@ -649,7 +678,7 @@ int batch_polar::save(const std::string& filename) {
 }
 
 int batch_polar::load(const std::string& filename) {
-    if (load_jobs(filename, jobs_, polar_job) != 0) return 1;
+    if (load_jobs(filename, jobs_, polar_job, jobs_in_file_) != 0) return 1;
     cursor_ = 0;
     return 0;
 }

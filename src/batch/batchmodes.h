@@ -71,6 +71,9 @@ public:
     const batch_report& report() const { return report_; }
     int save(const std::string& filename);
     int load(const std::string& filename);
+    // How many complete jobs the last load found in its file; 0 when it held
+    // none and the batch got one default job in their place.
+    int jobs_in_file() const { return jobs_in_file_; }
 
     // Before a job runs, `exec` refuses its grid when its results file
     // would not fit the free space of its disk. By default the free space is
@@ -113,6 +116,7 @@ private:
     double air_viscosity_ = std::numeric_limits<double>::quiet_NaN();
     bool assumed_ = false;
     double assumed_disk_ = -1;
+    int jobs_in_file_ = 0;
 };
 
 
@@ -174,6 +178,9 @@ public:
     int timeout(double seconds) { timeout_ = seconds; return 0; }
     int save(const std::string& filename);
     int load(const std::string& filename);
+    // How many complete jobs the last load found in its file; 0 when it held
+    // none and the batch got one default job in their place.
+    int jobs_in_file() const { return jobs_in_file_; }
 
 private:
     // The job at the cursor; with no job at the cursor (after clear) a
@@ -190,6 +197,7 @@ private:
     int workers_ = 0;
     double timeout_ = 0;
     batch_report report_;
+    int jobs_in_file_ = 0;
 };
 
 #endif

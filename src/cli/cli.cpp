@@ -5,6 +5,8 @@
 // their own in cli/commands/.
 #include "cli/cli.h"
 
+#include <exception>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -149,7 +151,14 @@ int run_command(context& c, std::vector<std::string> args) {
 int cli_main(int argc, char** argv, std::ostream& out, std::ostream& err, bool progress,
              const cancel_flag* cancel) {
     context c{out, err, progress, cancel, ""};
-    int status = run_command(c, std::vector<std::string>(argv + 1, argv + argc));
+    int status = cli_failed;
+    try {
+        status = run_command(c, std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        failure(c, "there was not enough memory");
+    } catch (const std::exception& e) {
+        failure(c, std::string("stopped: ") + e.what());
+    }
     out.flush();
     if (!out) {
         err << program << ": write error on standard output\n";

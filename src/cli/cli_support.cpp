@@ -2,9 +2,11 @@
 #include "cli/cli_support.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -239,17 +241,31 @@ std::string read_problem(const std::string& file) {
     if (S_ISDIR(st.st_mode)) return system_text(EISDIR);
     if (!S_ISREG(st.st_mode)) return "not a regular file";
     if (::access(file.c_str(), R_OK) != 0) return system_text(errno);
+    if (static_cast<unsigned long long>(st.st_size) > max_text_size)
+        return "it is larger than 1 GiB, the most a file may hold";
     return "";
 }
 
 std::string write_problem(const std::string& file) {
     struct stat st;
-    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return system_text(EISDIR);
+    const bool exists = ::stat(file.c_str(), &st) == 0;
+    if (!exists && errno == ELOOP) return system_text(ELOOP);
+    if (exists && S_ISDIR(st.st_mode)) return system_text(EISDIR);
+    if (exists && !S_ISREG(st.st_mode)) return "not a regular file";
+    if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return "the file is read-only";
+    if (exists && ::access(file.c_str(), W_OK) != 0)
+        return system_text(errno) + (errno == EPERM ? " (is the file immutable?)" : "");
+    if (std::filesystem::path(file).filename().string().size() > NAME_MAX)
+        return system_text(ENAMETOOLONG);
     std::string dir = std::filesystem::path(file).parent_path().string();
     if (dir.empty()) dir = ".";
     if (::stat(dir.c_str(), &st) != 0) return system_text(errno);
     if (!S_ISDIR(st.st_mode)) return system_text(ENOTDIR);
     if (::access(dir.c_str(), W_OK) != 0) return system_text(errno);
+    struct statvfs fs;
+    if (::statvfs(dir.c_str(), &fs) == 0 && (::geteuid() == 0 ? fs.f_bfree : fs.f_bavail) == 0)
+        return system_text(ENOSPC);  // root may still use the blocks kept for it
     return "";
 }
 
@@ -267,8 +283,10 @@ std::string cannot_write(const std::string& kind, const std::string& file) {
 
 std::string save_failed(const std::string& kind, const std::string& file, int result) {
     if (result != to_result(save_status::not_written)) return cannot_write(kind, file);
-    return "cannot write the " + kind + " " + in_quotes(file) +
-           ": writing it failed (is the disk full?); an old file of that name is unchanged";
+    const std::string reason = write_problem(file);
+    return "cannot write the " + kind + " " + in_quotes(file) + ": writing it failed (" +
+           (reason.empty() ? "is the disk full?" : reason) +
+           "); an old file of that name is unchanged";
 }
 
 }  // namespace cli

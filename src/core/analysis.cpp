@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -230,6 +231,8 @@ private:
             re = 0.5 * (r.first + r.second);
         } catch (const inflow_state&) {
             return false;
+        } catch (const std::exception&) {  // Boost finds no bracket on extreme input
+            return false;
         }
         if (!(reynolds_from(st, re, s, c, f) > 0)) return false;
         re_ = re;
@@ -280,6 +283,10 @@ sta_res solve_bracket(inflow_residual& g, const inflow_state& x, const inflow_st
         return g.result(root);
     } catch (const inflow_state& st) {
         return unsolved(st, st.code != 0 ? st.code : no_state);
+    } catch (const std::exception&) {
+        // Boost's root finder refuses ends that do not bracket a root (on
+        // residuals that overflow): the station has no state found.
+        return unsolved(lo, no_state);
     }
 }
 

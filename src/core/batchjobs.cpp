@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/textio.h"
+
 double grid_value(double from, double to, int steps, int k) {
     if (steps < 2) return from;
     return from + (k * (to - from)) / (steps - 1);
@@ -56,3 +58,34 @@ job_polar::job_polar(const std::string& coordinates_file_, const std::string& sa
       aoa_to_pos(aoa_to_pos_),
       aoa_to_neg(aoa_to_neg_),
       aoa_inc(aoa_inc_) {}
+
+namespace {
+
+// The angles of a sweep from `from` to `to` by `inc`; below 0 when they
+// cannot be counted (not finite). An increment of 0 is left to XFOIL.
+double sweep_angles(double from, double to, double inc) {
+    if (inc == 0) return 1;
+    const double n = std::floor(std::fabs(to - from) / std::fabs(inc)) + 1;
+    return std::isfinite(n) ? n : -1;
+}
+
+}  // namespace
+
+std::string too_large(const job_polar& job) {
+    if (job.rnr_steps < 1) return "";
+    const long long runs = 2LL * job.rnr_steps;
+    if (runs > max_polar_runs)
+        return std::to_string(job.rnr_steps) + " Reynolds numbers make " + std::to_string(runs) +
+               " XFOIL runs, more than the " + std::to_string(max_polar_runs) +
+               " a job may have";
+    const double angles[2] = {sweep_angles(job.aoa_from, job.aoa_to_pos, job.aoa_inc),
+                              sweep_angles(job.aoa_from - job.aoa_inc, -job.aoa_to_neg,
+                                           job.aoa_inc)};
+    for (double n : angles) {
+        if (n < 0) return "the angles of attack cannot be counted: they are not finite numbers";
+        if (n > static_cast<double>(max_sweep_angles))
+            return "a sweep of " + fmt_g(n) + " angles of attack is longer than the " +
+                   std::to_string(max_sweep_angles) + " a sweep may have";
+    }
+    return "";
+}

@@ -53,5 +53,14 @@ struct job_polar {
 // one increment below aoa_from to -aoa_to_neg (0 for an increment that is not
 // positive).
 int requested_angles(const job_polar& job);
+// The most a polar job may ask for, checked before anything is taken for
+// it: XFOIL runs (two per Reynolds number; also of all jobs of a batch
+// together) and the angles of one sweep. (An analysis grid takes no memory
+// per point: its rows go to the results file as they come.)
+constexpr long long max_polar_runs = 100000;
+constexpr long long max_sweep_angles = 10000000;
+
+// Why a polar job is too large to run, with its count ("" when it fits).
+std::string too_large(const job_polar& job);
 
 #endif

@@ -5,7 +5,9 @@
 
 #include <cmath>
 
-// π, as 2·acos(0).
-inline const double pi = 2 * std::acos(0.0);
+// π, the double nearest to it, which is what 2·acos(0) gives (a test checks
+// that). A constant, so that constants of other units made from it never see
+// it unset, whatever order their initialisation takes.
+inline constexpr double pi = 3.14159265358979323846;
 
 #endif

@@ -126,12 +126,33 @@ int polar::clear() {
 int polar::save(const std::string& filename) {
     save_file out(filename);
     if (!out.opened()) return to_result(save_status::not_opened);
-    std::string text;
+    // Numbers are rounded to six digits on the way out, so two entries may
+    // come out under one (Reynolds number, angle): the file then holds the
+    // first only, where the reader's order puts it, so that it reads back as
+    // it was written and saves again unchanged. Without such entries this is
+    // the tables' own order.
+    struct line {
+        double re, aoa;
+        std::string text;
+    };
+    std::vector<line> lines;
     for (const auto& [re, table] : tables()) {
-        const std::string re_text = fmt_g(re) + ' ';
-        for (const auto& [aoa, values] : table.entries())
-            text += re_text + fmt_g(aoa) + ' ' + fmt_g(values.cl()) + ' ' + fmt_g(values.cd()) + '\n';
+        const std::string re_text = fmt_g(re);
+        const double re_out = to_double(re_text);
+        for (const auto& [aoa, values] : table.entries()) {
+            const std::string aoa_text = fmt_g(aoa);
+            lines.push_back({re_out, to_double(aoa_text),
+                             re_text + ' ' + aoa_text + ' ' + fmt_g(values.cl()) + ' ' +
+                                 fmt_g(values.cd()) + '\n'});
+        }
     }
+    std::stable_sort(lines.begin(), lines.end(), [](const line& a, const line& b) {
+        return a.re < b.re || (a.re == b.re && a.aoa < b.aoa);
+    });
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (i == 0 || lines[i].re != lines[i - 1].re || lines[i].aoa != lines[i - 1].aoa)
+            text += lines[i].text;
     return to_result(out.commit(text));
 }
 

@@ -220,7 +220,10 @@ dxf_point to_drawing(double radius, const point& offset, const point& section) {
     return {1000 * (offset.x + section.x), 1000 * (section.y - offset.y), -1000 * radius};
 }
 
-void write_line(std::ostream& out, const char* layer, const dxf_point& a, const dxf_point& b) {
+// Writes a LINE; `finite` turns false when a coordinate is no finite number.
+void write_line(std::ostream& out, const char* layer, const dxf_point& a, const dxf_point& b,
+                bool& finite) {
+    for (double v : {a.x, a.y, a.z, b.x, b.y, b.z}) finite = finite && std::isfinite(v);
     out << "0\nLINE\n8\n" << layer << "\n62\n256\n"
         << "10\n" << fmt_g(a.x) << "\n20\n" << fmt_g(a.y) << "\n30\n" << fmt_g(a.z) << '\n'
         << "11\n" << fmt_g(b.x) << "\n21\n" << fmt_g(b.y) << "\n31\n" << fmt_g(b.z) << '\n';
@@ -239,7 +242,7 @@ edge_points station_edges(double radius, const sta_data& s) {
 
 // The station's contour, read again from its coordinates file, as lines
 // from each point to the next. Nothing when the file cannot be read.
-void write_contour(std::ostream& out, double radius, sta_data& s) {
+void write_contour(std::ostream& out, double radius, sta_data& s, bool& finite) {
     airfoil& foil = s.foil;
     if (foil.load_selig(foil.selig_filename()) != 0) return;
     point section;
@@ -250,7 +253,7 @@ void write_contour(std::ostream& out, double radius, sta_data& s) {
     for (foil.next_point(); !foil.at_end(); foil.next_point()) {
         foil.get_point(s.chord(), s.angle(), section.x, section.y);
         const dxf_point current = to_drawing(radius, s.offset, section);
-        write_line(out, "STA", previous, current);
+        write_line(out, "STA", previous, current, finite);
         previous = current;
     }
 }
@@ -265,18 +268,21 @@ int propeller::save_dxf(const std::string& filename) {
     rewind();
     edge_points previous{};
     if (!at_end()) previous = station_edges(cursor_->first, cursor_->second);
+    bool finite = true;
     while (!at_end()) {
-        write_contour(out, cursor_->first, cursor_->second);
+        write_contour(out, cursor_->first, cursor_->second, finite);
         next_station();
         if (at_end()) break;
         // The edge lines run through every station, whether or not its
         // contour could be read.
         const edge_points next = station_edges(cursor_->first, cursor_->second);
-        write_line(out, "LE", previous.le, next.le);
-        write_line(out, "TE", previous.te, next.te);
+        write_line(out, "LE", previous.le, next.le, finite);
+        write_line(out, "TE", previous.te, next.te, finite);
         previous = next;
     }
     out << dxf_tail;
     rewind();
+    // A drawing with "nan" or "inf" in it is no drawing: the old file stays.
+    if (!finite) return dxf_not_finite;
     return to_result(file.commit(out.str()));
 }

@@ -9,6 +9,10 @@
 
 #include "core/airfoil.h"
 
+// What save_dxf returns beyond the savefile results (0 saved, 1 not opened,
+// 2 not written).
+constexpr int dxf_not_finite = 3;
+
 class sta_data {
 public:
     point offset;
@@ -63,6 +67,8 @@ public:
 
     int save(const std::string& filename);
     int load(const std::string& filename);
+    // The savefile results, or dxf_not_finite: a station gives coordinates
+    // that are no finite numbers (a chord of inf, say); nothing is written.
     int save_dxf(const std::string& filename);
 
 private:

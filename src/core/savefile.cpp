@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <ctime>
 
 namespace {
@@ -27,23 +30,32 @@ ssize_t write_some(int fd, const void* data, std::size_t size) {
     return fn != nullptr ? fn(fd, data, size) : ::write(fd, data, size);
 }
 
-// The file that a save replaces: a symbolic link is followed, so that the
-// file it points to gets the new content and the link stays.
-std::string resolve_target(const std::string& filename) {
-    struct stat st;
-    if (::lstat(filename.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return filename;
-    char* real = ::realpath(filename.c_str(), nullptr);
-    if (real == nullptr) return filename;  // a dangling link: replaced itself
-    std::string resolved(real);
-    std::free(real);
-    return resolved;
-}
-
 std::string directory_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+// As many links as the system follows in one path before it gives up.
+const int max_link_hops = 40;
+
+// The file that a save replaces: a symbolic link is followed, so that the
+// file it points to gets the new content and the link stays; a dangling
+// link's target is created. "" with errno ELOOP for a loop of links.
+std::string resolve_target(const std::string& filename) {
+    std::string path = filename;
+    for (int hop = 0; hop <= max_link_hops; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), &link[0], link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return path;
+        link.resize(static_cast<std::size_t>(n));
+        path = link[0] == '/' ? link : directory_of(path) + "/" + link;
+    }
+    errno = ELOOP;
+    return "";
 }
 
 std::string base_of(const std::string& path) {
@@ -69,20 +81,62 @@ void sync_directory(const std::string& dir) {
     ::close(fd);
 }
 
+// The temporary files of the saves in progress in this process, so that a
+// program that must end at once can take them away (abandon_saves). Once
+// abandoned, no save starts or completes any more.
+struct saves_in_progress {
+    std::mutex lock;
+    std::set<std::string> temps;
+    bool abandoned = false;
+};
+
+saves_in_progress& in_progress() {
+    static saves_in_progress* saves = new saves_in_progress;  // lives until _exit
+    return *saves;
+}
+
 }  // namespace
+
+void abandon_saves() {
+    saves_in_progress& saves = in_progress();
+    saves.lock.lock();  // held for good: a save still running waits for ever
+    saves.abandoned = true;
+    for (const std::string& temp : saves.temps) ::unlink(temp.c_str());
+    saves.temps.clear();
+}
 
 void set_save_write(save_write_fn fn) { write_fn.store(fn); }
 
 save_file::save_file(const std::string& filename) : target_(resolve_target(filename)) {
-    if (filename.empty()) return;
+    if (filename.empty() || target_.empty()) return;
     struct stat old;
     const bool exists = ::stat(target_.c_str(), &old) == 0;
     // Only a regular file is replaced, and only one that may be written:
-    // a directory, a device or a read-only file stays as it is.
-    if (exists && (!S_ISREG(old.st_mode) || ::access(target_.c_str(), W_OK) != 0)) return;
+    // a directory, a device or a read-only file stays as it is. Read-only
+    // by its mode bits, so that it stays also for root, whom access()
+    // lets write anything; access() adds what the bits do not tell (an
+    // immutable file, another owner's).
+    if (exists && !S_ISREG(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return;
+    }
+    if (exists && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                   ::access(target_.c_str(), W_OK) != 0)) {
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) errno = EACCES;
+        return;
+    }
     const std::string dir = directory_of(target_);
     const std::string base = base_of(target_);
     if (base.empty()) return;
+    if (base.size() > NAME_MAX) {  // the rename would refuse it at the end
+        errno = ENAMETOOLONG;
+        return;
+    }
+    std::lock_guard<std::mutex> hold(in_progress().lock);
+    if (in_progress().abandoned) {
+        errno = ECANCELED;
+        return;
+    }
     for (int i = 0; i < temp_name_tries && fd_ < 0; ++i) {
         temp_ = temp_name(dir, base);
         // Mode 0666 less the umask, as for any new file; an existing file's
@@ -91,9 +145,10 @@ save_file::save_file(const std::string& filename) : target_(resolve_target(filen
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) {
-        temp_.clear();
+        temp_.clear();  // errno tells why
         return;
     }
+    in_progress().temps.insert(temp_);
     if (exists) {
         if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
             ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
@@ -108,7 +163,9 @@ save_file::~save_file() { discard(); }
 void save_file::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (temp_.empty()) return;
+    std::lock_guard<std::mutex> hold(in_progress().lock);
+    if (in_progress().temps.erase(temp_) > 0) ::unlink(temp_.c_str());
     temp_.clear();
 }
 
@@ -120,8 +177,10 @@ bool save_file::write(std::string_view text) {
         const ssize_t n = write_some(fd_, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            const int err = n < 0 ? errno : ENOSPC;
             discard();
             failed_ = true;
+            errno = err;
             return false;
         }
         p += n;
@@ -132,12 +191,22 @@ bool save_file::write(std::string_view text) {
 
 save_status save_file::commit(std::string_view text) {
     if (fd_ < 0) return failed_ ? save_status::not_written : save_status::not_opened;
-    if (!write(text)) return save_status::not_written;
+    if (!write(text)) return save_status::not_written;  // errno tells why
     const bool flushed = ::fsync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (!flushed || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    bool renamed = false;
+    {
+        // Renamed whole or not at all when the program is abandoning its saves.
+        std::lock_guard<std::mutex> hold(in_progress().lock);
+        renamed = flushed && closed && in_progress().temps.count(temp_) > 0 &&
+                  ::rename(temp_.c_str(), target_.c_str()) == 0;
+        if (renamed) in_progress().temps.erase(temp_);
+    }
+    if (!renamed) {
+        const int err = errno;
         discard();
+        errno = err;
         return save_status::not_written;
     }
     temp_.clear();

@@ -49,8 +49,17 @@ private:
     bool failed_ = false;  // a write failed
 };
 
+// After a save that failed, errno tells why (EACCES for a read-only file,
+// ELOOP for a loop of symbolic links, ENOSPC for a full disk, ...).
+
 // Both steps at once.
 save_status save_text(const std::string& filename, std::string_view text);
+
+// For a program that must end at once (on a signal): removes the temporary
+// files of the saves in progress and lets no save start or complete any
+// more, so that the program can _exit leaving every file whole, old or new.
+// Call it only right before ending the process.
+void abandon_saves();
 
 // For tests: replaces the write(2) that saves use, so that a test can make a
 // write fail as on a full disk. nullptr restores the real one.

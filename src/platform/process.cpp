@@ -1,6 +1,9 @@
-// Starting an outside program with posix_spawnp: the program is looked up on
+// Starting an outside program with posix_spawn: the program is looked up on
 // PATH and starts in a process group of its own, so that killing the group
-// takes down whatever it started itself.
+// takes down whatever it started itself. It is started through the launcher
+// twirlo-exec, which gives it a parent-death signal and a file size limit
+// (posix_spawn has no step between fork and exec for them); without the
+// launcher it is started directly.
 #include "platform/process.h"
 
 #include <fcntl.h>
@@ -34,6 +37,39 @@ const std::chrono::milliseconds wait_slice(50);
 const std::chrono::milliseconds poll_interval(5);
 
 std::string error_text(int err) { return std::generic_category().message(err); }
+
+const char* const launcher_name = "twirlo-exec";
+
+// The launcher: next to the running program (where it is installed), else
+// where the build made it; "" when neither exists.
+std::string find_launcher() {
+    std::error_code ec;
+    std::vector<std::string> places;
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string dir(self, static_cast<std::size_t>(n));
+        dir.erase(dir.rfind('/') + 1);
+        places.push_back(dir + launcher_name);
+    }
+#ifdef TWIRLO_LAUNCHER_BUILD_PATH
+    places.emplace_back(TWIRLO_LAUNCHER_BUILD_PATH);
+#endif
+    for (const std::string& p : places)
+        if (::access(p.c_str(), X_OK) == 0) return p;
+    return "";
+}
+
+// The program's path as the launcher takes it: looked up on PATH when it
+// holds no "/", and absolute, since the launcher may start in another
+// working directory. "" when it is not on PATH.
+std::string program_path(const std::string& program) {
+    std::string path = program.find('/') == std::string::npos ? find_on_path(program) : program;
+    if (path.empty() || path[0] == '/') return path;
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return "";
+    return std::string(cwd) + "/" + path;
+}
 
 // The NUL-terminated pointers of a list of strings, as the spawn call takes.
 std::vector<char*> c_strings(std::vector<std::string>& texts) {
@@ -125,8 +161,18 @@ bool child_process::start(const spawn_options& options, std::string& error) {
         err = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     if (err == 0) err = posix_spawnattr_setpgroup(&attr, 0);
     if (err == 0) err = posix_spawnattr_setsigmask(&attr, &none);
+    // Through the launcher when there is one: it takes the program's path.
+    static const std::string launcher = find_launcher();
+    std::vector<std::string> args = options.argv;
+    if (err == 0 && !launcher.empty()) {
+        const std::string program = program_path(args[0]);
+        if (program.empty()) err = ENOENT;
+        args[0] = program;
+        args.insert(args.begin(), {launcher, std::to_string(::getpid()),
+                                   std::to_string(options.parent_death_signal),
+                                   std::to_string(options.file_size_limit)});
+    }
     if (err == 0) {
-        std::vector<std::string> args = options.argv;
         std::vector<std::string> env;
         if (options.environment != nullptr) env = *options.environment;
         std::vector<char*> argv = c_strings(args);
@@ -160,7 +206,9 @@ exit_info child_process::wait_for(double seconds, const cancel_flag* cancel) {
     exit_info result;
     if (pid_ <= 0) return result;
     const pid_t pid = static_cast<pid_t>(pid_);
-    const bool limited = seconds > 0;
+    // A limit beyond longest_wait_seconds (or inf) would overflow the clock's
+    // count of nanoseconds: it is no limit.
+    const bool limited = seconds > 0 && seconds <= longest_wait_seconds;
     const auto deadline =
         clock_type::now() + std::chrono::duration_cast<clock_type::duration>(
                                 std::chrono::duration<double>(limited ? seconds : 0));

@@ -4,6 +4,8 @@
 #ifndef TWIRLO_PROCESS_H
 #define TWIRLO_PROCESS_H
 
+#include <signal.h>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,12 @@ struct spawn_options {
     const std::vector<std::string>* environment = nullptr;
     // An open descriptor handed to the program as its descriptor 3; -1 none.
     int descriptor_3 = -1;
+    // The signal the program gets when the thread that started it ends (this
+    // program exits, is killed or crashes), so that no program outlives it.
+    int parent_death_signal = SIGKILL;
+    // The largest file the program may write, in bytes (its output file
+    // included); beyond it the system ends it with SIGXFSZ. 0: no limit.
+    unsigned long long file_size_limit = 0;
 };
 
 // How a program ended.
@@ -63,6 +71,10 @@ public:
 private:
     long pid_ = -1;
 };
+
+// The longest time limit that wait_for keeps, in seconds (about 31 years);
+// a longer one, or one that is no number, means no limit.
+constexpr double longest_wait_seconds = 1e9;
 
 // The full path of `program` on PATH, or "" when it is not there.
 std::string find_on_path(const std::string& program);

@@ -56,6 +56,8 @@ bool x_server::start(std::string& error, double seconds) {
     options.argv = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset",
                     "-screen", "0", "1280x1024x24"};
     options.descriptor_3 = fds[1];
+    // Asked to end, so that it removes its lock file and socket.
+    options.parent_death_signal = SIGTERM;
     const bool started = server_.start(options, error);
     if (!started) error = "Xvfb could not be started (" + error + ")";
     close(fds[1]);

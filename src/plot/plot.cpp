@@ -13,7 +13,13 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
 
 #include "core/savefile.h"
 #include "core/textio.h"
@@ -907,6 +913,28 @@ bool write_whole(const std::string& file, const std::string& content) {
     return save_text(file, content) == save_status::saved;
 }
 
+// PLplot makes a scratch file in TMPDIR (else /tmp) whenever it lists its
+// drivers, and ends the whole program when it cannot. So it is tried first:
+// "" when a file can be made and written there, else why not.
+std::string scratch_trouble() {
+    const char* given = std::getenv("TMPDIR");
+    const std::string dir = given != nullptr && *given != '\0' ? given : "/tmp";
+    std::string name = dir + "/twirlo-plot-XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    int err = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        unlink(name.c_str());
+        static const char block[16384] = {};
+        for (int i = 0; i < 4 && err == 0; ++i)
+            if (write(fd, block, sizeof block) != static_cast<ssize_t>(sizeof block))
+                err = errno != 0 ? errno : ENOSPC;
+        close(fd);
+    }
+    if (err == 0) return "";
+    return "PLplot needs a scratch file in the temporary directory \"" + dir +
+           "\", but none can be made there (" + std::strerror(err) + ")";
+}
+
 const char* device_for(plot_format fmt) {
     switch (fmt) {
     case plot_format::png: return "pngcairo";
@@ -938,33 +966,40 @@ int save_plot(const plot_figure& f, const std::string& file, std::string& error)
         error = "\"" + file + "\": the plot file's name must end in .png, .svg or .pdf.";
         return plot_unknown_format;
     }
+    error = scratch_trouble();
+    if (!error.empty()) return plot_no_scratch;
     if (!has_device(device)) {
         error = std::string("PLplot has no \"") + device +
                 "\" driver (package plplot-driver-cairo).";
         return plot_no_driver;
     }
-    // Drawn into a scratch file first (PLplot writes as it goes), then
-    // written whole to its place.
-    std::string scratch =
-        (std::filesystem::temp_directory_path() / "twirlo-plot-XXXXXX").string();
-    const int fd = mkstemp(scratch.data());
-    std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "wb");
-    if (out == nullptr) {
-        if (fd >= 0) close(fd);
-        error = "Could not write the plot file \"" + file + "\".";
-        return plot_cannot_write;
+    try {
+        // Drawn into a file in memory first (PLplot writes as it goes), then
+        // written whole to its place: nothing is left behind on the way.
+        const int fd = memfd_create("twirlo-plot", MFD_CLOEXEC);
+        std::FILE* out = fd < 0 ? nullptr : fdopen(dup(fd), "wb");
+        if (out == nullptr) {
+            if (fd >= 0) close(fd);
+            error = "Could not write the plot file \"" + file + "\": no scratch file in memory.";
+            return plot_cannot_write;
+        }
+        draw_figure(f, device, out, nullptr, plot_file_width, plot_file_height, 0xffffff);
+        std::string content;
+        const bool drawn =
+            load_text("/proc/self/fd/" + std::to_string(fd), content) && !content.empty();
+        close(fd);
+        if (drawn && device == std::string("svg")) content = plain_text_svg(content);
+        if (!drawn || !write_whole(file, content)) {
+            const int err = errno;
+            error = "Could not write the plot file \"" + file + "\"" +
+                    (drawn && err != 0 ? std::string(" (") + std::strerror(err) + ")." : ".");
+            return plot_cannot_write;
+        }
+        return plot_done;
+    } catch (const std::exception& e) {
+        error = "The plot \"" + file + "\" could not be drawn (" + e.what() + ").";
+        return plot_failed;
     }
-    draw_figure(f, device, out, nullptr, plot_file_width, plot_file_height, 0xffffff);
-    std::string content;
-    const bool drawn = load_text(scratch, content) && !content.empty();
-    std::error_code ec;
-    std::filesystem::remove(scratch, ec);
-    if (drawn && device == std::string("svg")) content = plain_text_svg(content);
-    if (!drawn || !write_whole(file, content)) {
-        error = "Could not write the plot file \"" + file + "\".";
-        return plot_cannot_write;
-    }
-    return plot_done;
 }
 
 namespace {
@@ -987,15 +1022,18 @@ int read_results(const std::string& csv, std::vector<tot_res>& rows, std::string
 
 }  // namespace
 
-int plot_results_file(const std::string& csv, const std::string& out, std::string& error) {
+int plot_results_file(const std::string& csv, const std::string& out, std::string& error) try {
     std::vector<tot_res> rows;
     const int read = read_results(csv, rows, error);
     if (read != plot_done) return read;
     return save_plot(results_figure(rows, plot_quantity::overview), out, error);
+} catch (const std::exception& e) {
+    error = "The results file \"" + csv + "\" could not be plotted (" + e.what() + ").";
+    return plot_failed;
 }
 
 int plot_results_files(const std::vector<std::string>& csvs, const std::string& out,
-                       const plot_options& options, std::string& error) {
+                       const plot_options& options, std::string& error) try {
     std::vector<plot_source> sources;
     for (const std::string& csv : csvs) {
         plot_source s;
@@ -1008,18 +1046,27 @@ int plot_results_files(const std::vector<std::string>& csvs, const std::string& 
         return save_plot(results_figure(sources[0].rows, plot_quantity::overview, options), out,
                          error);
     return save_plot(overlay_figure(sources, plot_quantity::overview, options), out, error);
+} catch (const std::exception& e) {
+    error = "The results files could not be plotted (" + std::string(e.what()) + ").";
+    return plot_failed;
 }
 
 int render_plot(const plot_figure& f, int width, int height, unsigned background,
                 std::vector<unsigned char>& rgba) {
     if (width <= 0 || height <= 0) return plot_bad_size;
+    if (!scratch_trouble().empty()) return plot_no_scratch;
     if (!has_device("memcairo")) return plot_no_driver;
-    rgba.assign(static_cast<std::size_t>(width) * height * 4, 255);
-    for (std::size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = static_cast<unsigned char>(red(background));
-        rgba[i + 1] = static_cast<unsigned char>(green(background));
-        rgba[i + 2] = static_cast<unsigned char>(blue(background));
+    try {
+        rgba.assign(static_cast<std::size_t>(width) * height * 4, 255);
+        for (std::size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = static_cast<unsigned char>(red(background));
+            rgba[i + 1] = static_cast<unsigned char>(green(background));
+            rgba[i + 2] = static_cast<unsigned char>(blue(background));
+        }
+        draw_figure(f, "memcairo", nullptr, rgba.data(), width, height, background);
+    } catch (const std::exception&) {
+        rgba.clear();
+        return plot_failed;
     }
-    draw_figure(f, "memcairo", nullptr, rgba.data(), width, height, background);
     return plot_done;
 }

@@ -205,6 +205,8 @@ enum plot_result {
     plot_cannot_write = 4,   // the output file cannot be written
     plot_no_driver = 5,      // PLplot lacks the driver for the format
     plot_bad_size = 6,       // no pixels to draw into
+    plot_no_scratch = 7,     // PLplot can make no scratch file in the temporary directory
+    plot_failed = 8,         // drawing failed (memory ran out)
 };
 
 enum class plot_format { png, svg, pdf, unknown };

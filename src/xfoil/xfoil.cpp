@@ -7,12 +7,17 @@
 // it is installed, else the display this program was given.
 #include "xfoil/xfoil.h"
 
+#include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -45,6 +50,12 @@ const std::size_t log_head_bytes = 256 * 1024;
 // How much of the end of the log a failure report quotes.
 const std::size_t log_tail_bytes = 4096;
 const std::size_t log_tail_lines = 8;
+// The most that one XFOIL run may write into a file (its log above all): a
+// run printing without end is stopped there instead of filling the disk.
+const unsigned long long xfoil_file_limit = 64ULL << 20;
+const char* const xfoil_file_limit_text = "64 MiB";
+// Scratch folders are named "twirlo-xfoil-<process id>-XXXXXX".
+const char* const scratch_prefix = "twirlo-xfoil-";
 
 // The two sweeps of a Reynolds number: upward from the start angle, then
 // downward from one increment below it.
@@ -149,7 +160,9 @@ public:
         std::error_code ec;
         const fs::path base = fs::temp_directory_path(ec);
         if (ec) return;
-        std::string name = fs::absolute(base / "twirlo-xfoil-XXXXXX", ec).string();
+        const std::string pattern =
+            scratch_prefix + std::to_string(static_cast<long>(::getpid())) + "-XXXXXX";
+        std::string name = fs::absolute(base / pattern, ec).string();
         if (!ec && mkdtemp(&name[0]) != nullptr) path_ = name;
     }
     ~scratch_folder() {
@@ -208,6 +221,7 @@ run_result run_sweep(const std::string& coordinates, const job_polar& job, doubl
     spawn.output_file = log.string();
     spawn.directory = folder.path().string();
     spawn.environment = context.environment;
+    spawn.file_size_limit = xfoil_file_limit;
     child_process xfoil;
     std::string error;
     if (!xfoil.start(spawn, error)) {
@@ -225,7 +239,11 @@ run_result run_sweep(const std::string& coordinates, const job_polar& job, doubl
                          " s and was stopped";
         break;
     case exit_kind::signalled:
-        result.failure = "XFOIL crashed (" + signal_name(exit.code) + ")";
+        if (exit.code == SIGXFSZ)
+            result.failure = std::string("XFOIL wrote more than ") + xfoil_file_limit_text +
+                             " into a file and was stopped";
+        else
+            result.failure = "XFOIL crashed (" + signal_name(exit.code) + ")";
         break;
     case exit_kind::not_run:
         result.failure = "XFOIL could not be waited for";
@@ -264,6 +282,33 @@ std::string choose_display(x_server& server, std::string& why) {
 
 }  // namespace
 
+int remove_stale_scratch_folders() {
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    if (ec) return 0;
+    DIR* dir = ::opendir(base.c_str());
+    if (dir == nullptr) return 0;
+    std::vector<fs::path> stale;
+    const std::size_t prefix = std::strlen(scratch_prefix);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix, scratch_prefix) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix, &end, 10);
+        if (pid <= 0 || end == nullptr || *end != '-') continue;  // not ours to judge
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still there
+        struct stat st;
+        const fs::path path = base / name;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+            stale.push_back(path);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const fs::path& path : stale)
+        if (fs::remove_all(path, ec) > 0 && !ec) ++removed;
+    return removed;
+}
+
 double xfoil_default_timeout() {
     const char* text = std::getenv(timeout_variable);
     const double seconds = text != nullptr ? to_double(text) : 0;
@@ -273,6 +318,7 @@ double xfoil_default_timeout() {
 std::string generate_polars(const std::vector<job_polar>& jobs,
                             const std::vector<polar*>& targets, const xfoil_options& options,
                             const polar_step& step, const polar_finished& finished) {
+    remove_stale_scratch_folders();
     const std::size_t count = jobs.size();
     std::vector<polar_outcome> outcomes(count);
 
@@ -292,6 +338,18 @@ std::string generate_polars(const std::vector<job_polar>& jobs,
     for (std::size_t r = 0; r < count; ++r) {
         first_item[r] = items.size();
         if (jobs[r].rnr_steps < 1) continue;
+        // Counted before the list of runs is made: a job too large fails.
+        std::string refused = too_large(jobs[r]);
+        if (refused.empty() &&
+            static_cast<long long>(items.size()) + 2LL * jobs[r].rnr_steps > max_polar_runs)
+            refused = "its " + std::to_string(2LL * jobs[r].rnr_steps) +
+                      " XFOIL runs would take the batch beyond " +
+                      std::to_string(max_polar_runs) + " runs";
+        if (!refused.empty()) {
+            outcomes[r].state = polar_state::failed;
+            outcomes[r].failure = refused;
+            continue;
+        }
         if (!load_text(jobs[r].coordinates_file, coordinates[r])) {
             outcomes[r].state = polar_state::failed;
             outcomes[r].failure =

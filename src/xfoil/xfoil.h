@@ -18,6 +18,11 @@
 // positive number, else 120.
 double xfoil_default_timeout();
 
+// Removes the scratch folders in the temporary directory that XFOIL runs of
+// processes that no longer exist left behind (killed before they could tidy
+// up); returns how many. Generation does it at its start.
+int remove_stale_scratch_folders();
+
 struct xfoil_options {
     int workers = 0;         // XFOIL runs at a time; 0 or less: one per core
     double timeout = 0;      // seconds per run; 0 or less: xfoil_default_timeout()

@@ -5,11 +5,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <regex>
@@ -1017,6 +1019,164 @@ TEST_F(Cli, SweepsAndJson) {
     EXPECT_EQ(one.out.back(), '\n');
     EXPECT_EQ(run_cli({"analyse", sample_prop, sample_env, "--rpm", "1:2"}).status, 2);
     EXPECT_EQ(run_cli({"analyse", sample_prop, sample_env, "--rpm", "1:2:0"}).status, 2);
+// ---------------------------------------------------------------------------
+// Hostile input and stop signals
+
+// Hidden temporary files of saves ("." name ".part") left in the folder.
+std::vector<std::string> partial_files() {
+    std::vector<std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator("."))
+        if (e.path().extension() == ".part") found.push_back(e.path().string());
+    return found;
+}
+
+// Every command stops within a second of SIGINT, SIGTERM or SIGHUP (a closed
+// terminal), also in the middle of a long load or a long DXF export; the
+// files it writes are left whole (as they were), nothing partial stays.
+TEST_F(Cli, EveryCommandStopsWithinASecondOfAStopSignal) {
+    // A polar of about 30 MB takes seconds to read; each station reads it.
+    {
+        std::string big;
+        big.reserve(32u << 20);
+        for (int i = 0; i < 1500000; ++i)
+            big += std::to_string(1000 + i / 100) + " " + std::to_string(i % 100) + " 0.5 0.01\n";
+        write_file("big.pol", big);
+    }
+    std::string coordinates = "big\n";
+    for (int i = 0; i < 400000; ++i) coordinates += "0.5 0.01\n";
+    write_file("big.dat", coordinates);
+    write_file("big.af", "big\nbig.dat\nbig.pol\n");
+    std::string prop = "big\n2\n0.254\n8\n";
+    for (int k = 1; k <= 8; ++k)
+        prop += "\n" + std::to_string(0.012 * k) + "\n0.02\n20\n0\n0\nbig.af\n";
+    write_file("big.prop", prop);
+    write_file("big.ba", "1\n\nbig.prop\n" + std::string(sample_env) +
+                             "\nold.csv\n1000\n3\n3000\n1\n3\n5\n");
+    write_file("old.csv", "as it was\n");
+    write_file("old.dxf", "as it was\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* kept;
+    } commands[] = {{{"analyse", "big.prop", sample_env}, nullptr},
+                    {{"dxf", "big.prop", "old.dxf"}, "old.dxf"},
+                    {{"batch", "big.ba"}, nullptr}};  // whole: old, or the rows so far
+    for (const auto& c : commands) {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(c.args[0] + " " + std::to_string(sig));
+            const std::string out = capture_file(".out"), err = capture_file(".err");
+            const pid_t pid = start_cli(c.args, out, err);
+            usleep(300000);
+            const auto sent = std::chrono::steady_clock::now();
+            kill(pid, sig);
+            const int status = wait_for(pid);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+            EXPECT_EQ(status, 1) << read_file(err);
+            EXPECT_LT(seconds, 1.0);
+            if (c.kept != nullptr) {
+                EXPECT_EQ(read_file(c.kept), "as it was\n");
+            }
+            EXPECT_EQ(partial_files(), std::vector<std::string>());
+            const std::string csv = read_file("old.csv");
+            EXPECT_TRUE(csv == "as it was\n" || csv.rfind(results_csv_header() + "\n", 0) == 0)
+                << csv;
+            fs::remove(out);
+            fs::remove(err);
+        }
+    }
+}
+
+// Inputs that once ended the program, wrote made-up files or said no reason:
+// each now gives its exit status and a message with the reason.
+TEST_F(Cli, HostileInputGetsAMessageWithItsReason) {
+    write_file("empty.ba", "");
+    write_file("junk.ba", "jobs follow\n");
+    write_file("empty.bp", "0\n");
+    write_file("inf.prop", "inf\n2\n0.254\n2\n\n0.05\ninf\n20\n0\n0\n./airfoils/naca4412.af\n"
+                           "\n0.1\nnan\n18\n0\n0\n./airfoils/naca4412.af\n");
+    write_file("ro.dat", "as it was\n");
+    ASSERT_EQ(chmod("ro.dat", 0444), 0);
+    write_file("huge.af", "huge\n./airfoils/coordinates/naca4412.dat\nhuge.pol\n");
+    {
+        const int fd = open("huge.pol", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, (off_t(1) << 30) + 1), 0);  // sparse: no disk taken
+        close(fd);
+    }
+    write_file("huge.prop", "huge\n2\n0.254\n1\n\n0.1\n0.02\n20\n0\n0\nhuge.af\n");
+    fs::create_symlink("loop-b.dat", "loop-a.dat");
+    fs::create_symlink("loop-a.dat", "loop-b.dat");
+    const std::string long_name(300, 'n');
+    // A station and operating point on which the root finder refuses its
+    // bracket (it throws): the station fails, the program goes on.
+    write_file("tiny.prop", "tiny\n2\n0.254\n1\n\n1e-300\n0.018\n0\n0\n0\n"
+                            "./airfoils/naca4412.af\n");
+    write_file("tiny.ba", "1\n\ntiny.prop\n" + std::string(sample_env) +
+                              "\ntiny.csv\n1e308\n1\n1e308\n1e154\n1\n1e154\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* tmpdir;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"analyse", "tiny.prop", sample_env, "--rpm", "1e308", "--velocity", "1e154",
+          "--solver=robust", "--extend-polar"},
+         nullptr, 0, ""},
+        {{"batch", "tiny.ba", "--solver=robust", "--extend-polar"}, nullptr, 0, ""},
+        {{"batch", "empty.ba"}, nullptr, 1, "holds no job"},
+        {{"batch", "junk.ba"}, nullptr, 1, "holds no job"},
+        {{"polars", "empty.bp"}, nullptr, 1, "holds no job"},
+        {{"dxf", "inf.prop", "inf.dxf"}, nullptr, 1, "no finite numbers"},
+        {{"ctb", "0.12", "0.02", "0.4", "ro.dat"}, nullptr, 1, "the file is read-only"},
+        {{"ctb", "0.12", "0.02", "0.4", "loop-a.dat"}, nullptr, 1, "Too many levels of symbolic links"},
+        {{"ctb", "0.12", "0.02", "0.4", long_name + ".dat"}, nullptr, 1, "File name too long"},
+        {{"analyse", "huge.prop", sample_env}, nullptr, 1, "larger than 1 GiB"},
+        {{"plot", "userdata/sample_results.csv", "-o", "p.svg"}, "./missing", 1,
+         "No such file or directory"},
+    };
+    write_file("userdata/sample_results.csv", read_file(source_dir() +
+                                                        "/tests/fixtures/batch/sample_results.csv"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const std::string out = capture_file(".out"), err = capture_file(".err");
+        run_result r;
+        {
+            env_override tmp("TMPDIR", c.tmpdir);
+            r.status = wait_for(start_cli(c.args, out, err));
+        }
+        r.err = read_file(err);
+        fs::remove(out);
+        fs::remove(err);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("abort"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists("not set"));
+    EXPECT_EQ(read_lines("tiny.csv").size(), 2u);
+    EXPECT_FALSE(fs::exists("inf.dxf"));
+    EXPECT_FALSE(fs::exists("p.svg"));
+    EXPECT_EQ(read_file("ro.dat"), "as it was\n");
+    EXPECT_TRUE(fs::is_symlink("loop-a.dat"));
+}
+
+// A time limit beyond what the clock counts is no limit: the runs take
+// place and the polar is written.
+TEST_F(Cli, PolarsTakeAnyTimeLimit) {
+    standin_only xfoil;
+    write_file("c.dat", "c\n1 0\n0.5 0.05\n0 0\n0.5 -0.05\n1 0\n");
+    write_file("one.bp", "1\n\nc.dat\nout.pol\n0\n1\n9\n10\n100000\n1\n100000\n0\n2\n1\n1\n");
+    write_xfoil_fixture("polars_pos.tmp", {0, 1, 2});
+    write_xfoil_fixture("polars_neg.tmp", {-1});
+    for (const char* limit : {"1e10", "1e300"}) {
+        fs::remove("out.pol");
+        const run_result r = run_cli({"polars", "one.bp", "--timeout", limit});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_lines("out.pol").size(), 4u) << limit;
+    }
+    env_override variable("TWIRLO_XFOIL_TIMEOUT", "inf");
+    fs::remove("out.pol");
+    EXPECT_EQ(run_cli({"polars", "one.bp"}).status, 0);
+    EXPECT_EQ(read_lines("out.pol").size(), 4u);
 }
 
 }  // namespace

@@ -177,6 +177,19 @@ TEST_F(ResultViews, PlotShowsTheJobsResultsAndSavesThemAsPngOrSvg) {
     ASSERT_EQ(fake.messages.size(), 3u);
     EXPECT_EQ(fake.messages[2], "Could not load the results file \"bad.csv\".");
     EXPECT_EQ(w.box_plot->figure().panels[0].curves.size(), 2u);
+
+    // No usable temporary directory (PLplot needs one): said, nothing written,
+    // the window stays.
+    {
+        env_override tmp("TMPDIR", "./missing");
+        fake.answer("tmp.svg");
+        press(w.window, "save");
+    }
+    ASSERT_EQ(fake.messages.size(), 4u);
+    EXPECT_NE(fake.messages[3].find("temporary directory \"./missing\""), std::string::npos)
+        << fake.messages[3];
+    EXPECT_FALSE(file_exists("tmp.svg"));
+    EXPECT_TRUE(w.window->shown());
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 //   helper process that sleeps for ever, writes both process ids to
 //   <dir>/hung.pids, and sleeps for ever itself;
 // - when XFOIL_STANDIN_CRASH holds that Reynolds number (or "all"), aborts;
+// - when XFOIL_STANDIN_FLOOD holds that Reynolds number (or "all"), prints
+//   without end;
 // - when a file "expect_overlap" exists, announces itself with <out>.started
 //   and waits (at most 5 s) for both sweeps' markers, writing no output when
 //   the other run does not start meanwhile (markers are not removed: one
@@ -108,6 +110,11 @@ int main() {
     if (selected("XFOIL_STANDIN_CRASH", reynolds)) {
         std::cout << " crashing at Reynolds number " << reynolds << std::endl;
         std::abort();
+    }
+
+    if (selected("XFOIL_STANDIN_FLOOD", reynolds)) {
+        const std::string junk(1023, 'x');
+        for (;;) std::cout << junk << '\n';
     }
 
     if (fs::exists(dir / "expect_overlap")) {

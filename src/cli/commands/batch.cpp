@@ -12,6 +12,7 @@
 
 #include "batch/batchmodes.h"
 #include "core/textio.h"
+#include "xfoil/xfoil.h"
 
 namespace cli {
 
@@ -136,6 +137,13 @@ std::vector<std::string> batch_problems(const batch_report& report) {
     return problems;
 }
 
+// A batch file without a job: the batch would run its default job, whose
+// files are named "not set".
+std::string holds_no_job(const std::string& kind, const std::string& file) {
+    return "the " + kind + " " + in_quotes(file) +
+           " holds no job (its first line gives the number of jobs, each follows in full)";
+}
+
 // Runs a batch with the progress line until it ends or the run is
 // cancelled, then prints its report: the text on the output, every problem
 // on the error stream. The progress of a job counts its steps done.
@@ -164,6 +172,7 @@ int run_batch(const context& c, const command_line& cl) {
     const std::string& file = cl.operands[0];
     batch_analysis batch;
     if (batch.load(file) != 0) return failure(c, cannot_read("batch-analysis file", file));
+    if (batch.jobs_in_file() == 0) return failure(c, holds_no_job("batch-analysis file", file));
     batch.options(options);
     if (air.any()) {
         double density = std::numeric_limits<double>::quiet_NaN(), viscosity = density;
@@ -175,6 +184,7 @@ int run_batch(const context& c, const command_line& cl) {
 }
 
 int run_polars(const context& c, const command_line& cl) {
+    remove_stale_scratch_folders();  // left by runs that were killed
     int workers = 0;
     if (cl.has("jobs") && !read_workers(cl.value("jobs"), workers))
         return usage_error(c, "invalid number of workers " + in_quotes(cl.value("jobs")));
@@ -184,6 +194,7 @@ int run_polars(const context& c, const command_line& cl) {
     const std::string& file = cl.operands[0];
     batch_polar batch;
     if (batch.load(file) != 0) return failure(c, cannot_read("batch-polar file", file));
+    if (batch.jobs_in_file() == 0) return failure(c, holds_no_job("batch-polar file", file));
     batch.workers(workers);
     batch.timeout(timeout);
     return run_jobs(c, batch, "Reynolds numbers");

@@ -22,6 +22,11 @@ int run_dxf(const context& c, const command_line& cl) {
         return failure(c, "nothing written to " + in_quotes(out_file) + ": the propeller " +
                               in_quotes(prop_file) + " has fewer than two stations");
     const int saved = prop.save_dxf(out_file);
+    if (saved == dxf_not_finite)
+        return failure(c, "nothing written to " + in_quotes(out_file) + ": the propeller " +
+                              in_quotes(prop_file) +
+                              " gives coordinates that are no finite numbers (a chord, "
+                              "angle, radius or offset of inf or nan)");
     if (saved != 0) return failure(c, save_failed("DXF file", out_file, saved));
     return cli_ok;
 }
