@@ -63,7 +63,7 @@ namespace {
 
 // The angles of a sweep from `from` to `to` by `inc`; below 0 when they
 // cannot be counted (not finite). An increment of 0 is left to XFOIL.
-double sweep_angles(double from, double to, double inc) {
+double sweep_length(double from, double to, double inc) {
     if (inc == 0) return 1;
     const double n = std::floor(std::fabs(to - from) / std::fabs(inc)) + 1;
     return std::isfinite(n) ? n : -1;
@@ -78,8 +78,8 @@ std::string too_large(const job_polar& job) {
         return std::to_string(job.rnr_steps) + " Reynolds numbers make " + std::to_string(runs) +
                " XFOIL runs, more than the " + std::to_string(max_polar_runs) +
                " a job may have";
-    const double angles[2] = {sweep_angles(job.aoa_from, job.aoa_to_pos, job.aoa_inc),
-                              sweep_angles(job.aoa_from - job.aoa_inc, -job.aoa_to_neg,
+    const double angles[2] = {sweep_length(job.aoa_from, job.aoa_to_pos, job.aoa_inc),
+                              sweep_length(job.aoa_from - job.aoa_inc, -job.aoa_to_neg,
                                            job.aoa_inc)};
     for (double n : angles) {
         if (n < 0) return "the angles of attack cannot be counted: they are not finite numbers";

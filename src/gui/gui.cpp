@@ -321,7 +321,7 @@ void gui::build_an_tab() {
     button(20, 275, 220, 25, "analyse", nullptr, cb_analyse);
 
     // Above the panels, left and right of the group's title.
-    box_an_point = new Fl_Box(20, 37, 390, 17);
+    box_an_point = new Fl_Box(135, 37, 340, 17);
     box_an_state = new Fl_Box(480, 37, 390, 17);
     for (Fl_Box* b : {box_an_point, box_an_state}) {
         b->labelsize(12);

@@ -627,9 +627,9 @@ TEST_F(Cli, BatchJobsWithoutAResultFail) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("job 1: failed, 0 of 4 points"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("job 2: failed, 0 of 0 points"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("gives no station"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("looks like an environment file"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("the grid has no point"), std::string::npos) << r.err;
-    EXPECT_EQ(read_lines("k.csv").size(), 1u);  // the heading, no rows of zeros
+    EXPECT_FALSE(file_exists("k.csv"));  // no rows of zeros: nothing written
 }
 
 // The batch writes what the batch tab's execution writes and prints its
@@ -909,8 +909,8 @@ TEST_F(Cli, ImportPolarAndWrongKinds) {
                                sample_env + "\nuserdata/b.csv\n3000\n1\n3000\n5\n1\n5\n");
     const run_result b = run_cli({"batch", "wrong.ba"});
     EXPECT_EQ(b.status, 1);
-    EXPECT_NE(b.out.find("job 1: failed, 0 of 2 points; results file \"userdata/a.csv\" left as "
-                         "it was\n  " + xfoil_advice + "\n"),
+    EXPECT_NE(b.out.find("job 1: failed, 0 of 2 points; results file \"userdata/a.csv\" not "
+                         "written\n  " + xfoil_advice + "\n"),
               std::string::npos)
         << b.out;
     EXPECT_NE(b.out.find("job 2: done"), std::string::npos);
@@ -1019,6 +1019,8 @@ TEST_F(Cli, SweepsAndJson) {
     EXPECT_EQ(one.out.back(), '\n');
     EXPECT_EQ(run_cli({"analyse", sample_prop, sample_env, "--rpm", "1:2"}).status, 2);
     EXPECT_EQ(run_cli({"analyse", sample_prop, sample_env, "--rpm", "1:2:0"}).status, 2);
+}
+
 // ---------------------------------------------------------------------------
 // Hostile input and stop signals
 

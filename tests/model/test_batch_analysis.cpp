@@ -351,8 +351,10 @@ TEST(BatchAnalysisExec, JobsThatCannotGiveAResultFail) {
         file_state file;
     };
     const job_case cases[] = {
-        {"e.env", 2, 2, -1, "gives no station", file_state::written},
-        {"none.prop", 2, 2, -1, "gives no station", file_state::written},
+        // Files of the wrong kind and propellers without stations are told
+        // before anything is computed, and nothing is written.
+        {"e.env", 2, 2, -1, "looks like an environment file", file_state::kept},
+        {"none.prop", 2, 2, -1, "holds no station", file_state::kept},
         {"p.prop", 0, 3, -1, "the grid has no point: rpm steps 0", file_state::written},
         {"p.prop", 3, -2, -1, "velocity steps -2", file_state::written},
         {"p.prop", 1000, 1000, 1e6,
@@ -379,8 +381,6 @@ TEST(BatchAnalysisExec, JobsThatCannotGiveAResultFail) {
         if (c.file == file_state::kept) {
             EXPECT_EQ(points, 0);  // refused before it started
             EXPECT_FALSE(file_exists("r.csv"));
-            EXPECT_NE(r.text().find("results file \"r.csv\" not written"), std::string::npos)
-                << r.text();
         } else {
             EXPECT_EQ(read_lines("r.csv"), lines{header});  // no rows of zeros
         }

@@ -430,7 +430,6 @@ TEST(BatchPolarExec, FewConvergedAnglesAreReported) {
         // Angles 0 to 4 and -1 to -2: 7 asked.
         {{0, 1, 2, 3}, {}, ""},  // 4 of 7: enough
         {{0, 1}, {-1}, "  Reynolds number 2000: XFOIL converged at 3 of 7 angles of attack\n"},
-        {{}, {}, "  Reynolds number 2000: XFOIL converged at none of 7 angles of attack\n"},
     };
     for (const auto& c : cases) {
         write_xfoil_fixture("polars_pos.tmp", c.up);
@@ -448,6 +447,22 @@ TEST(BatchPolarExec, FewConvergedAnglesAreReported) {
                       std::to_string(c.up.size() + c.down.size()) +
                       " points; polar file \"a.pol\" written\n" + c.report);
     }
+    // At none of them: the job failed and the polar written before stays.
+    write_xfoil_fixture("polars_pos.tmp", {});
+    write_xfoil_fixture("polars_neg.tmp", {});
+    const std::string before = read_file("a.pol");
+    batch_polar b;
+    b.coordinates_file("a.dat");
+    b.save_to("a.pol");
+    b.rnr_from(2000);
+    b.rnr_steps(1);
+    b.aoa_to_pos(4);
+    b.aoa_to_neg(2);
+    EXPECT_EQ(b.exec(), batch_incomplete);
+    EXPECT_EQ(b.report().text(),
+              "job 1: failed, 1 of 1 Reynolds numbers, 0 points; polar file \"a.pol\" left as it "
+              "was\n  XFOIL converged at no angle of attack: nothing was written\n");
+    EXPECT_EQ(read_file("a.pol"), before);
 }
 
 // The real XFOIL: a coordinates file whose path is longer than XFOIL's load
