@@ -28,6 +28,8 @@ const std::vector<command_def>& commands() {
         dxf_command(),
         ctb_command(),
         plot_command(),
+        design_command(),
+        reshape_command(),
     };
     return list;
 }

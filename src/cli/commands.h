@@ -13,6 +13,8 @@ command_def polars_command();
 command_def dxf_command();
 command_def ctb_command();
 command_def plot_command();
+command_def design_command();
+command_def reshape_command();
 
 }  // namespace cli
 

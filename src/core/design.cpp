@@ -237,6 +237,12 @@ private:
         if (tables.empty()) fail(design_status::no_polar, "");
         re_min_ = tables.begin()->first;
         re_max_ = std::prev(tables.end())->first;
+        cl_top_ = 0;
+        for (const auto& table : tables)
+            for (const auto& entry : table.second.entries())
+                cl_top_ = std::fmax(cl_top_, entry.second.cl());
+        if (in_.cl_kind == design_cl_kind::best && !(cl_top_ > 0))
+            fail(design_status::cl_unattainable, "the polar has no positive cl");
     }
 
     // Cosine spacing from the hub to the tip (close where the load changes
@@ -361,26 +367,51 @@ private:
         if (in_.cl_kind == design_cl_kind::per_radius)
             return interpolated_cl(in_.cl_at, s.radius / tip_);
         if (frozen_) return s.chosen_cl;
-        // "best": the cl that is best at the Reynolds number that it gives
-        // (W c = wc_cl / cl). Where the choice flips between two angles of
-        // the table, the last choice that the polar reaches at its own
-        // Reynolds number stays.
+        // "best": the cl whose cl/cd is largest at the Reynolds number that
+        // the station then has (W c = wc_cl / cl: a smaller cl makes a wider
+        // chord and a larger Reynolds number). At a given circulation the
+        // profile drag goes with cd/cl, so this cl loses least to it.
+        // Sampled over the polar's cl, then refined by golden section;
+        // stations whose Reynolds number can lie inside the polar choose
+        // among such cl only.
         const double c = in_.density * wc_cl / in_.viscosity;
-        auto inside = [&](double re) { return std::fmin(std::fmax(re, re_min_), re_max_); };
-        double re = s.re > 0 ? s.re : std::sqrt(re_min_ * re_max_);
-        bool have = false;
-        double chosen = 0;
-        for (int pass = 0; pass < 30; ++pass) {
-            double cl = 0, aoa = 0;
-            if (!best_cl(section_curve(in_.pol, inside(re)), cl))
-                fail(design_status::cl_unattainable, "no positive cl/cd", index(s));
-            const double next = c / cl;
-            const bool reached = aoa_for_cl(section_curve(in_.pol, inside(next)), cl, aoa);
-            if (reached) have = true, chosen = cl;
-            if (std::fabs(next - re) <= 1e-12 * next && reached) break;
-            re = next;
+        auto ratio = [&](double cl, bool& inside) {
+            const double re = c / cl;
+            inside = re >= re_min_ && re <= re_max_;
+            const double at = std::fmin(std::fmax(re, re_min_), re_max_);
+            double aoa = 0, cl_pol = 0, cd = 0;
+            if (!aoa_for_cl(section_curve(in_.pol, at), cl, aoa)) return -HUGE_VAL;
+            if (in_.pol.get_cl_cd(at, aoa, cl_pol, cd) != 0 || !(cd > 0)) return -HUGE_VAL;
+            return cl_pol / cd;
+        };
+        const int samples = 60;
+        double best = -HUGE_VAL, chosen = 0;
+        bool best_inside = false;
+        for (int k = 1; k <= samples; ++k) {
+            const double cl = cl_top_ * k / samples;
+            bool inside = false;
+            const double q = ratio(cl, inside);
+            if (q == -HUGE_VAL) continue;
+            if ((inside && !best_inside) || (inside == best_inside && q > best)) {
+                best = q;
+                chosen = cl;
+                best_inside = inside;
+            }
         }
-        if (!have) fail(design_status::cl_unattainable, "best cl/cd", index(s));
+        if (best == -HUGE_VAL) fail(design_status::cl_unattainable, "best cl/cd", index(s));
+        double lo = chosen - cl_top_ / samples, hi = chosen + cl_top_ / samples;
+        const double golden = 0.5 * (std::sqrt(5.0) - 1);
+        for (int k = 0; k < 40; ++k) {
+            const double x1 = hi - golden * (hi - lo), x2 = lo + golden * (hi - lo);
+            bool in1 = false, in2 = false;
+            double q1 = x1 > 0 ? ratio(x1, in1) : -HUGE_VAL;
+            double q2 = ratio(x2, in2);
+            if (best_inside && !in1) q1 = -HUGE_VAL;
+            if (best_inside && !in2) q2 = -HUGE_VAL;
+            if (q1 > best) best = q1, chosen = x1;
+            if (q2 > best) best = q2, chosen = x2;
+            (q1 >= q2 ? hi : lo) = q1 >= q2 ? x2 : x1;
+        }
         s.chosen_cl = chosen;
         return chosen;
     }
@@ -582,6 +613,7 @@ private:
     std::vector<station_state> st_;
     double diameter_ = 0, tip_ = 0, hub_ = 0, omega_ = 0, lambda_ = 0;
     double re_min_ = 0, re_max_ = 0;
+    double cl_top_ = 0;  // the largest cl of the polar
     double zeta_ = 0;
     bool frozen_ = false;
 };
@@ -628,6 +660,21 @@ std::string design_message(const design_report& report) {
         return "the design did not converge: " + report.detail;
     }
     return "unknown outcome";
+}
+
+const char* design_status_name(design_status status) {
+    switch (status) {
+    case design_status::designed: return "designed";
+    case design_status::static_design: return "static_design";
+    case design_status::bad_input: return "bad_input";
+    case design_status::no_polar: return "no_polar";
+    case design_status::cl_unattainable: return "cl_unattainable";
+    case design_status::reynolds_out_of_range: return "reynolds_out_of_range";
+    case design_status::thrust_unattainable: return "thrust_unattainable";
+    case design_status::chord_too_large: return "chord_too_large";
+    case design_status::no_convergence: return "no_convergence";
+    }
+    return "unknown";
 }
 
 int read_cl_list(const std::string& filename, std::vector<std::pair<double, double>>& list,
@@ -736,4 +783,14 @@ std::string reshape_message(reshape_status status) {
                "angle there is not positive";
     }
     return "unknown outcome";
+}
+
+const char* reshape_status_name(reshape_status status) {
+    switch (status) {
+    case reshape_status::reshaped: return "reshaped";
+    case reshape_status::bad_input: return "bad_input";
+    case reshape_status::no_stations: return "no_stations";
+    case reshape_status::no_pitch_at_075: return "no_pitch_at_075";
+    }
+    return "unknown";
 }

@@ -96,8 +96,10 @@ design_report design_propeller(const design_input& in);
 // at every station. Only for a report whose status is designed.
 propeller designed_propeller(const design_input& in, const design_report& report);
 
-// The outcome in words, for the front ends.
+// The outcome in words, for the front ends, and its name ("designed",
+// "static_design", ... as the enumerators are spelt).
 std::string design_message(const design_report& report);
+const char* design_status_name(design_status status);
 
 // The design lift coefficients of a list over r/R read from a text file: one
 // "r/R cl" pair per line, "#" starts a comment. Returns 0, 1 when the file
@@ -128,6 +130,7 @@ enum class reshape_status {
 reshape_status reshape_propeller(propeller& prop, const reshape_input& in);
 
 std::string reshape_message(reshape_status status);
+const char* reshape_status_name(reshape_status status);
 
 // The geometric pitch at 0.75 R, linear in the radius between the stations;
 // false when 0.75 R lies outside them.
