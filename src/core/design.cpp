@@ -377,7 +377,9 @@ private:
         const double c = in_.density * wc_cl / in_.viscosity;
         auto ratio = [&](double cl, bool& inside) {
             const double re = c / cl;
-            inside = re >= re_min_ && re <= re_max_;
+            // Kept off the polar's edges, where the six digits of the file
+            // could move it out.
+            inside = re >= re_min_ * (1 + 1e-3) && re <= re_max_ * (1 - 1e-3);
             const double at = std::fmin(std::fmax(re, re_min_), re_max_);
             double aoa = 0, cl_pol = 0, cd = 0;
             if (!aoa_for_cl(section_curve(in_.pol, at), cl, aoa)) return -HUGE_VAL;

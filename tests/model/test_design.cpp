@@ -32,7 +32,7 @@ design_input small_drone() {
     in.name = "drone 10 in";
     in.blades = 2;
     in.diameter = 0.254;
-    in.hub_diameter = 0.03;
+    in.hub_diameter = 0.04;
     in.rpm = 6000;
     in.velocity = 12;
     in.target = design_target::thrust;
@@ -131,12 +131,215 @@ const agreement_case agreement_cases[] = {
      design_cl_kind::best, 0},
     {"four_blades_light_thrust_best", 4, 15, 6000, design_target::thrust, 2,
      design_cl_kind::best, 0},
-    {"four_blades_heavy_power_best", 4, 9, 6500, design_target::power, 120,
+    {"four_blades_heavy_power_best", 4, 9, 6500, design_target::power, 90,
      design_cl_kind::best, 0},
     {"two_blades_power_best", 2, 12, 6000, design_target::power, 60, design_cl_kind::best, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DesignAgreement, ::testing::ValuesIn(agreement_cases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A design cl over the radius, and a design without the loss factor (then
+// the robust solver alone reproduces it; its tip station carries load).
+TEST(Design, ClOverTheRadiusAndNoLossAgreeWithTheirAnalysis) {
+    scratch_dir dir;
+    for (const bool loss : {true, false}) {
+        design_input in = small_drone();
+        in.cl_kind = design_cl_kind::per_radius;
+        in.cl_at = {{0.2, 0.3}, {0.7, 0.55}, {1.0, 0.45}};
+        in.loss = loss;
+        const design_report rep = design_propeller(in);
+        ASSERT_EQ(rep.status, design_status::designed) << design_message(rep);
+        const analysed a = analyse_file(in, rep);
+        EXPECT_EQ(a.totals.errors(), 0);
+        EXPECT_NEAR(a.totals.thrust(), in.thrust, 1e-4 * in.thrust);
+        station_results st = a.stations;
+        st.rewind();
+        for (const design_station& s : rep.stations) {
+            const double xi = s.radius / 0.127;
+            const double wanted = xi <= 0.2   ? 0.3
+                                  : xi <= 0.7 ? 0.3 + (xi - 0.2) / 0.5 * 0.25
+                                              : 0.55 - (xi - 0.7) / 0.3 * 0.1;
+            if (s.loss_factor > 0) {
+                EXPECT_NEAR(s.cl, wanted, 1e-6) << s.radius;
+            }
+            EXPECT_NEAR(st.station().cl(), s.cl, 1e-3);
+            st.next_station();
+        }
+        EXPECT_EQ(rep.stations.back().loss_factor > 0, !loss);
+    }
+}
+
+// The Betz condition: the analysed inflow angle of every loaded station is
+// that of one displacement velocity, tan phi = V (1 + zeta/2) / (Omega r).
+TEST(Design, AnalysedInflowHasOneDisplacementVelocity) {
+    scratch_dir dir;
+    design_input in = small_drone();
+    in.cl_kind = design_cl_kind::best;
+    const design_report rep = design_propeller(in);
+    ASSERT_EQ(rep.status, design_status::designed) << design_message(rep);
+    const analysed a = analyse_file(in, rep);
+    propeller prop;
+    ASSERT_EQ(prop.load("designed.prop"), 0);
+    station_results st = a.stations;
+    const std::vector<station_row> rows = station_rows(prop, st);
+    const double omega = in.rpm / 60 * 2 * pi;
+    int loaded = 0;
+    for (const station_row& r : rows) {
+        if (r.res.thrust() == 0) continue;  // the hub and the tip
+        const double phi = (r.angle - r.res.aoa()) * pi / 180;
+        const double zeta = 2 * (omega * r.radius * std::tan(phi) / in.velocity - 1);
+        EXPECT_NEAR(zeta, rep.zeta, 2e-4) << "r = " << r.radius;
+        ++loaded;
+    }
+    EXPECT_EQ(loaded, in.stations - 2);
+    EXPECT_GT(rep.zeta, 0.1);
+}
+
+// With no profile drag and no loss factor, the design is the ideal propeller:
+// at a small speed ratio (little swirl) its efficiency approaches the
+// actuator disk's 2 / (1 + sqrt(1 + Tc)) (Rankine and Froude) from below.
+TEST(Design, WithoutDragApproachesTheIdealEfficiency) {
+    design_input in;
+    in.blades = 3;
+    in.diameter = 1;
+    in.hub_diameter = 0.1;
+    in.velocity = 10;
+    in.rpm = 60 * 10 / (0.05 * 0.5) / (2 * pi);  // V / (Omega R) = 0.05
+    in.thrust = 100;
+    in.loss = false;
+    in.cl = 0.5;
+    in.stations = 80;
+    for (double re : {1e3, 1e9})
+        for (double a : {-10.0, 10.0}) in.pol.add_data(re, a, 0.1 * a, 0);
+    const design_report rep = design_propeller(in);
+    ASSERT_EQ(rep.status, design_status::designed) << design_message(rep);
+    const double tc = 2 * in.thrust / (in.density * 100 * pi * 0.25);
+    const double ideal = 2 / (1 + std::sqrt(1 + tc));
+    EXPECT_LT(rep.efficiency, ideal);
+    EXPECT_GT(rep.efficiency, ideal - 0.01);
+}
+
+struct refusal_case {
+    const char* name;
+    design_status status;
+    void (*change)(design_input&);
+};
+
+class DesignRefusal : public ::testing::TestWithParam<refusal_case> {};
+
+// A requirement that cannot be met is named and gives no stations.
+TEST_P(DesignRefusal, IsNamed) {
+    scratch_dir dir;
+    design_input in = small_drone();
+    GetParam().change(in);
+    const design_report rep = design_propeller(in);
+    EXPECT_EQ(rep.status, GetParam().status) << design_message(rep);
+    EXPECT_TRUE(rep.stations.empty());
+    EXPECT_FALSE(design_message(rep).empty());
+}
+
+const refusal_case refusal_cases[] = {
+    {"static", design_status::static_design, [](design_input& in) { in.velocity = 0; }},
+    {"reverse_flow", design_status::bad_input, [](design_input& in) { in.velocity = -3; }},
+    {"hub_beyond_tip", design_status::bad_input, [](design_input& in) { in.hub_diameter = 0.3; }},
+    {"no_thrust", design_status::bad_input, [](design_input& in) { in.thrust = 0; }},
+    {"too_few_stations", design_status::bad_input, [](design_input& in) { in.stations = 3; }},
+    {"empty_polar", design_status::no_polar, [](design_input& in) { in.pol = polar(); }},
+    {"cl_above_the_polar", design_status::cl_unattainable, [](design_input& in) { in.cl = 2.5; }},
+    {"thrust_beyond_reach", design_status::thrust_unattainable,
+     [](design_input& in) { in.thrust = 500; }},
+    {"blades_overlapping", design_status::chord_too_large,
+     [](design_input& in) {
+         in.blades = 4;
+         in.velocity = 6;
+         in.thrust = 12;
+     }},
+    {"reynolds_beyond_the_polar", design_status::reynolds_out_of_range,
+     [](design_input& in) {
+         in.diameter = 1;
+         in.hub_diameter = 0.15;
+         in.rpm = 3000;
+         in.velocity = 20;
+         in.thrust = 200;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DesignRefusal, ::testing::ValuesIn(refusal_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Design, ClListFile) {
+    scratch_dir dir;
+    std::vector<std::pair<double, double>> list;
+    int line = 0;
+    write_file("ok.txt", "# r/R cl\n0.2 0.4\n\n0.8 0.6  # outer\n1 0.5\n");
+    ASSERT_EQ(read_cl_list("ok.txt", list, line), 0);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_DOUBLE_EQ(list[1].first, 0.8);
+    EXPECT_DOUBLE_EQ(list[1].second, 0.6);
+    write_file("bad.txt", "0.2 0.4\n0.1 0.5\n");
+    EXPECT_EQ(read_cl_list("bad.txt", list, line), 2);
+    EXPECT_EQ(line, 2);
+    write_file("word.txt", "0.2 high\n");
+    EXPECT_EQ(read_cl_list("word.txt", list, line), 2);
+    EXPECT_EQ(read_cl_list("missing.txt", list, line), 1);
+    EXPECT_EQ(list.size(), 3u);  // unchanged by the failed reads
+}
+
+// Reshaping: radii, chords and offsets scale with the diameter; the pitch at
+// 0.75 R becomes the one asked for, every station's pitch scaled alike; an
+// offset adds to every angle.
+TEST(Reshape, DiameterPitchAndOffset) {
+    scratch_dir dir;
+    propeller prop;
+    prop.clear();
+    prop.diameter(0.2);
+    // A helical blade of pitch 0.1 m: tan(angle) = 0.1 / (2 pi r).
+    for (double r : {0.02, 0.05, 0.08, 0.1})
+        prop.add_station(r, 0.1 * r, std::atan(0.1 / (2 * pi * r)) * 180 / pi, 0.01, 0.002,
+                         "x.af");
+    double pitch = 0;
+    ASSERT_TRUE(pitch_at_075(prop, pitch));
+    EXPECT_NEAR(pitch, 0.1, 1e-12);
+
+    reshape_input in;
+    in.diameter = 0.3;
+    in.change = reshape_input::pitch_change::pitch;
+    in.pitch = 0.2;
+    propeller big = prop;
+    ASSERT_EQ(reshape_propeller(big, in), reshape_status::reshaped);
+    EXPECT_DOUBLE_EQ(big.diameter(), 0.3);
+    big.rewind();
+    for (double r : {0.03, 0.075, 0.12, 0.15}) {
+        ASSERT_FALSE(big.at_end());
+        EXPECT_NEAR(big.station_radius(), r, 1e-12);
+        EXPECT_NEAR(big.station().chord(), 0.1 * r, 1e-12);
+        EXPECT_NEAR(big.station().offset.x, 0.015, 1e-12);
+        EXPECT_NEAR(2 * pi * r * std::tan(big.station().angle() * pi / 180), 0.2, 1e-12);
+        EXPECT_EQ(big.station().af_filename(), "x.af");
+        big.next_station();
+    }
+
+    reshape_input off;
+    off.change = reshape_input::pitch_change::offset;
+    off.angle_offset = 2.5;
+    propeller turned = prop;
+    ASSERT_EQ(reshape_propeller(turned, off), reshape_status::reshaped);
+    prop.rewind();
+    for (turned.rewind(); !turned.at_end(); turned.next_station(), prop.next_station())
+        EXPECT_NEAR(turned.station().angle(), prop.station().angle() + 2.5, 1e-12);
+
+    // 0.75 R outside the stations: refused, the propeller unchanged.
+    propeller stub;
+    stub.clear();
+    stub.diameter(0.2);
+    stub.add_station(0.02, 0.01, 30, 0, 0, "x.af");
+    stub.add_station(0.05, 0.01, 20, 0, 0, "x.af");
+    EXPECT_EQ(reshape_propeller(stub, in), reshape_status::no_pitch_at_075);
+    EXPECT_DOUBLE_EQ(stub.diameter(), 0.2);
+    reshape_input bad;
+    bad.diameter = -1;
+    EXPECT_EQ(reshape_propeller(stub, bad), reshape_status::bad_input);
+}
 
 }  // namespace
