@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <iterator>
 #include <sstream>
 
@@ -624,6 +625,18 @@ private:
 
 design_report design_propeller(const design_input& in) { return mil_design(in).run(); }
 
+int design_polar(const std::string& airfoil_file, polar& pol, std::string& polar_file) {
+    airfoil foil;
+    int loaded = foil.load(airfoil_file);
+    if (loaded == airfoil_load::not_opened) return loaded;
+    polar_file = foil.polar_filename();
+    if (loaded == airfoil_load::no_coordinates)
+        loaded = foil.polar_data.load(polar_file) == 0 ? airfoil_load::loaded
+                                                       : airfoil_load::no_polar;
+    if (loaded == airfoil_load::loaded) pol = foil.polar_data;
+    return loaded;
+}
+
 propeller designed_propeller(const design_input& in, const design_report& report) {
     propeller prop;
     prop.clear();
@@ -677,6 +690,33 @@ const char* design_status_name(design_status status) {
     case design_status::no_convergence: return "no_convergence";
     }
     return "unknown";
+}
+
+std::string design_report_text(const design_report& r) {
+    std::ostringstream out;
+    auto line = [&out](const char* label, double value) {
+        out << std::left << std::setw(30) << label << fmt_g(value) << '\n';
+    };
+    line("displacement velocity ratio:", r.zeta);
+    line("efficiency:", r.efficiency);
+    line("thrust [N]:", r.thrust);
+    line("torque [N*m]:", r.torque);
+    line("power [W]:", r.power);
+    line("advance ratio:", r.advance_ratio);
+    line("Ct:", r.ct);
+    line("Cp:", r.cp);
+    out << '\n';
+    const char* heads[] = {"radius [m]", "chord [m]", "angle [deg]", "cl",       "cd",
+                           "reynoldsnr", "aoa [deg]", "phi [deg]",   "loss F"};
+    for (const char* h : heads) out << std::right << std::setw(13) << h;
+    out << '\n';
+    for (const design_station& s : r.stations) {
+        for (double v : {s.radius, s.chord, s.angle, s.cl, s.cd, s.reynolds, s.aoa, s.phi,
+                         s.loss_factor})
+            out << std::right << std::setw(13) << fmt_g(v);
+        out << '\n';
+    }
+    return out.str();
 }
 
 int read_cl_list(const std::string& filename, std::vector<std::pair<double, double>>& list,

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/airfoil.h"
 #include "core/polar.h"
 #include "core/propeller.h"
 
@@ -92,6 +93,13 @@ struct design_report {
 // the stations, as the analysis sums them.
 design_report design_propeller(const design_input& in);
 
+// The polar that a design with the airfoil file uses: the one of the polar
+// file the airfoil file names (as the analysis reads it; the coordinates
+// file is not needed). Returns an airfoil_load code: loaded, not_opened (the
+// airfoil file) or no_polar; polar_file is the polar file's name when the
+// airfoil file was read.
+int design_polar(const std::string& airfoil_file, polar& pol, std::string& polar_file);
+
 // The designed propeller: chord and blade angle per station, the airfoil file
 // at every station. Only for a report whose status is designed.
 propeller designed_propeller(const design_input& in, const design_report& report);
@@ -100,6 +108,9 @@ propeller designed_propeller(const design_input& in, const design_report& report
 // "static_design", ... as the enumerators are spelt).
 std::string design_message(const design_report& report);
 const char* design_status_name(design_status status);
+// The report of a design as text: the totals, one per line, then the table
+// of the stations.
+std::string design_report_text(const design_report& report);
 
 // The design lift coefficients of a list over r/R read from a text file: one
 // "r/R cl" pair per line, "#" starts a comment. Returns 0, 1 when the file

@@ -3,13 +3,11 @@
 #include "cli/commands.h"
 
 #include <filesystem>
-#include <iomanip>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/airfoil.h"
 #include "core/design.h"
 #include "core/environment.h"
 #include "core/propeller.h"
@@ -46,32 +44,6 @@ int read_air(const context& c, const command_line& cl, double& density, double& 
     return cli_ok;
 }
 
-void print_line(std::ostream& out, const char* label, const std::string& value) {
-    out << std::left << std::setw(30) << label << value << '\n';
-}
-
-void print_report(std::ostream& out, const design_report& r) {
-    print_line(out, "displacement velocity ratio:", fmt_g(r.zeta));
-    print_line(out, "efficiency:", fmt_g(r.efficiency));
-    print_line(out, "thrust [N]:", fmt_g(r.thrust));
-    print_line(out, "torque [N*m]:", fmt_g(r.torque));
-    print_line(out, "power [W]:", fmt_g(r.power));
-    print_line(out, "advance ratio:", fmt_g(r.advance_ratio));
-    print_line(out, "Ct:", fmt_g(r.ct));
-    print_line(out, "Cp:", fmt_g(r.cp));
-    out << '\n';
-    const char* heads[] = {"radius [m]", "chord [m]", "angle [deg]", "cl",       "cd",
-                           "reynoldsnr", "aoa [deg]", "phi [deg]",   "loss F"};
-    for (const char* h : heads) out << std::right << std::setw(13) << h;
-    out << '\n';
-    for (const design_station& s : r.stations) {
-        for (double v : {s.radius, s.chord, s.angle, s.cl, s.cd, s.reynolds, s.aoa, s.phi,
-                         s.loss_factor})
-            out << std::right << std::setw(13) << fmt_g(v);
-        out << '\n';
-    }
-}
-
 std::string json_report(const design_report& r, const std::string& file) {
     std::string s = "{\"status\":" + json_string(design_status_name(r.status));
     if (r.status != design_status::designed) {
@@ -105,19 +77,14 @@ std::string json_report(const design_report& r, const std::string& file) {
     return s + "]}";
 }
 
-// The polar of the airfoil file, as the analysis will read it (the polar
-// file that the airfoil file names). cli_ok or the reported failure.
+// The polar of the airfoil file. cli_ok or the reported failure.
 int read_airfoil(const context& c, const std::string& file, polar& pol) {
-    airfoil foil;
-    int loaded = foil.load(file);
+    std::string polar_file;
+    const int loaded = design_polar(file, pol, polar_file);
     if (loaded == airfoil_load::not_opened) return failure(c, cannot_read("airfoil file", file));
-    if (loaded == airfoil_load::no_coordinates)  // the polar is all the design needs
-        loaded = foil.polar_data.load(foil.polar_filename()) == 0 ? airfoil_load::loaded
-                                                                 : airfoil_load::no_polar;
-    if (loaded == airfoil_load::no_polar)
-        return failure(c, cannot_read("polar file", foil.polar_filename()) + " (named in " +
+    if (loaded != airfoil_load::loaded)
+        return failure(c, cannot_read("polar file", polar_file) + " (named in " +
                               in_quotes(file) + ")");
-    pol = foil.polar_data;
     return cli_ok;
 }
 
@@ -191,7 +158,7 @@ int run_design(const context& c, const command_line& cl) {
     if (json)
         c.out << json_report(report, out_file) << '\n';
     else
-        print_report(c.out, report);
+        c.out << design_report_text(report);
     return cli_ok;
 }
 
