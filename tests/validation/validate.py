@@ -240,8 +240,16 @@ def write_doc(program):
                 rpm, rows[0][0], rows[-1][0], propulsive(rows)[-1][0], f["CT"], f["CP"], f["eta"],
                 f["dCT"], f["dCP"]))
         lines.append("")
+    # The design section (tests/validation/design/validate_design.py) stays.
+    kept = ""
+    if os.path.exists(DOC):
+        with open(DOC) as f:
+            old = f.read()
+        at = old.find("\n## Design\n")
+        if at >= 0:
+            kept = "\n" + old[at:]
     with open(DOC, "w") as f:
-        f.write("\n".join(lines).rstrip("\n") + "\n")
+        f.write("\n".join(lines).rstrip("\n") + "\n" + kept)
 
 
 def read_doc():
