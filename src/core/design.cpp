@@ -269,7 +269,9 @@ private:
         if (from > hub) radii.push_back(hub);
         for (int i = 0; i < inner; ++i) {
             const double s = 0.5 * (1 - std::cos(pi * i / (inner - 1)));
-            radii.push_back(i == 0 ? from : i == inner - 1 ? to : as_written(from + (to - from) * s));
+            radii.push_back(i == 0           ? from
+                            : i == inner - 1 ? to
+                                             : as_written(from + (to - from) * s));
         }
         if (to < tip) radii.push_back(tip);
         std::vector<station_state> st(radii.size());

@@ -2,6 +2,7 @@
 #include "gui/design_windows.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 #include <FL/Enumerations.H>
@@ -14,6 +15,16 @@ Fl_Value_Input* number_field(int y, const char* label, const char* tip) {
     Fl_Value_Input* v = new Fl_Value_Input(170, y, 140, 25, label);
     v->tooltip(tip);
     return v;
+}
+
+// A choice of the entries, the first chosen.
+Fl_Choice* choice_field(int y, const char* label, std::initializer_list<const char*> entries,
+                        const char* tip) {
+    Fl_Choice* c = new Fl_Choice(170, y, 140, 25, label);
+    for (const char* e : entries) c->add(e);
+    c->value(0);
+    c->tooltip(tip);
+    return c;
 }
 
 template <class W>
@@ -44,23 +55,16 @@ design_window::design_window(const dialogs& dlg, propeller& prop, std::function<
     value_rpm = number_field(85, "rpm:", "rotational speed at the design point");
     value_velocity = number_field(110, "velocity [m/s]:",
                                   "flight speed at the design point (a design needs one)");
-    choice_target = new Fl_Choice(170, 135, 140, 25, "requirement:");
-    choice_target->add("thrust [N]");
-    choice_target->add("power [W]");
-    choice_target->value(target_thrust);
-    choice_target->tooltip("what the propeller must give (thrust) or take (shaft power)");
+    choice_target = choice_field(135, "requirement:", {"thrust [N]", "power [W]"},
+                                 "what the propeller must give (thrust) or take (shaft power)");
     value_target = number_field(160, "value:", "the required thrust [N] or shaft power [W]");
     input_airfoil = new Fl_Input(170, 185, 230, 25, "airfoil file:");
     input_airfoil->tooltip("the airfoil of every station (*.af); its polar is used");
     Fl_Button* select = new Fl_Button(405, 185, 70, 25, "select");
     select->tooltip("choose the airfoil file (*.af)");
     select->callback(airfoil_cb, this);
-    choice_cl = new Fl_Choice(170, 210, 140, 25, "design cl:");
-    choice_cl->add("constant");
-    choice_cl->add("best cl/cd");
-    choice_cl->add("over the radius");
-    choice_cl->value(cl_constant);
-    choice_cl->tooltip(
+    choice_cl = choice_field(
+        210, "design cl:", {"constant", "best cl/cd", "over the radius"},
         "constant: the cl below; best cl/cd: where the polar's cl/cd is largest at each "
         "station's Reynolds number; over the radius: from a file of lines \"r/R cl\"");
     value_cl = number_field(235, "cl:", "the design lift coefficient of every station");
@@ -187,12 +191,8 @@ reshape_window::reshape_window(const dialogs& dlg, propeller& prop, std::functio
     window = new Fl_Double_Window(480, 150, "reshape the propeller");
     value_diameter = number_field(10, "diameter [m]:",
                                   "radii, chords and offsets scale with the diameter");
-    choice_angles = new Fl_Choice(170, 35, 140, 25, "blade angles:");
-    choice_angles->add("unchanged");
-    choice_angles->add("pitch at 0.75 R [m]");
-    choice_angles->add("add [deg]");
-    choice_angles->value(angles_kept);
-    choice_angles->tooltip(
+    choice_angles = choice_field(
+        35, "blade angles:", {"unchanged", "pitch at 0.75 R [m]", "add [deg]"},
         "pitch: every station's pitch scaled so that the pitch at 0.75 R is the value "
         "below; add: the value below added to every blade angle");
     value_angles = number_field(60, "value:", "the pitch at 0.75 R [m] or the angle [deg]");
@@ -233,7 +233,8 @@ void reshape_window::reshape() {
     if (status != reshape_status::reshaped) {
         outcome_ = "not reshaped";
         show_outcome();
-        if (dlg_.message) dlg_.message("The propeller was not reshaped: " + reshape_message(status) + ".");
+        if (dlg_.message)
+            dlg_.message("The propeller was not reshaped: " + reshape_message(status) + ".");
         return;
     }
     double pitch = 0;

@@ -32,7 +32,8 @@ TEST_F(DesignWindows, ButtonsLieInFreeSpace) {
                                  static_cast<Fl_Widget*>(g->group_pe_export)})
             EXPECT_FALSE(overlaps(b, other)) << label;
     }
-    EXPECT_FALSE(overlaps(find_widget(g->group_pe, "design…"), find_widget(g->group_pe, "reshape…")));
+    EXPECT_FALSE(
+        overlaps(find_widget(g->group_pe, "design…"), find_widget(g->group_pe, "reshape…")));
     // The blade view keeps its place.
     EXPECT_EQ(g->propeller_box_pe->x(), 95);
     EXPECT_EQ(g->propeller_box_pe->y(), 345);

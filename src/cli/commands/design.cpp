@@ -69,7 +69,8 @@ std::string json_report(const design_report& r, const std::string& file) {
         first = false;
         bool first_field = true;
         for (const auto& f : fields) {
-            s += (first_field ? "\"" : ",\"") + std::string(f.first) + "\":" + json_number(f.second);
+            s += (first_field ? "\"" : ",\"") + std::string(f.first) +
+                 "\":" + json_number(f.second);
             first_field = false;
         }
         s += "}";
