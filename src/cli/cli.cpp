@@ -34,6 +34,8 @@ const std::vector<command_def>& commands() {
         match_command(),
         import_command(),
         import_polar_command(),
+        design_command(),
+        reshape_command(),
     };
     return list;
 }

@@ -127,6 +127,11 @@ std::string cannot_write(const std::string& kind, const std::string& file);
 // whose writing failed (a full disk), which leaves any old file as it was.
 std::string save_failed(const std::string& kind, const std::string& file, int result);
 
+// JSON values for --json: a string with its quotes and escapes, a number as
+// "%g" writes it ("null" when it is not finite).
+std::string json_string(const std::string& s);
+std::string json_number(double v);
+
 }  // namespace cli
 
 #endif

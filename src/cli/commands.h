@@ -17,6 +17,8 @@ command_def plot_command();
 command_def match_command();
 command_def import_command();
 command_def import_polar_command();
+command_def design_command();
+command_def reshape_command();
 
 }  // namespace cli
 

@@ -80,6 +80,33 @@ void gui::cb_select2(Fl_Widget* w, void*) { owner(w)->button_pe_select_polars_cb
 void gui::cb_save1(Fl_Widget* w, void*) { owner(w)->button_pe_save_airfoil_cb(); }
 void gui::cb_load1(Fl_Widget* w, void*) { owner(w)->button_pe_load_airfoil_cb(); }
 void gui::cb_DXF(Fl_Widget* w, void*) { owner(w)->button_pe_export_dxf_cb(); }
+void gui::cb_design(Fl_Widget* w, void*) { owner(w)->button_pe_design_cb(); }
+void gui::cb_reshape(Fl_Widget* w, void*) { owner(w)->button_pe_reshape_cb(); }
+
+void gui::button_pe_design_cb() {
+    if (!window_pe_design)
+        window_pe_design =
+            std::make_unique<design_window>(dlg, prop, [this] { pe_propeller_replaced(); });
+    window_pe_design->show(env);
+}
+
+void gui::button_pe_reshape_cb() {
+    if (!window_pe_reshape)
+        window_pe_reshape =
+            std::make_unique<reshape_window>(dlg, prop, [this] { pe_propeller_replaced(); });
+    window_pe_reshape->show();
+}
+
+void gui::pe_propeller_replaced() {
+    pe_blade_viewer_upd();
+    pe_prop_values_upd();
+    pe_sta_values_upd();
+    pe_airfoil_upd();
+    an_tot_res_upd();
+    an_sta_res_upd();
+    if (window_an_stations && window_an_stations->window->shown())
+        window_an_stations->show_rows(sta_rows);
+}
 
 // Moves the cursor to the station the counter shows; false (cursor not moved)
 // when there is no such station, e.g. on a propeller without stations.

@@ -280,6 +280,10 @@ void gui::build_pe_tab() {
                               cb_import);
     propeller_box_pe->set_prop(&prop);
     group_pe_blade_viewer->resizable(propeller_box_pe);
+    button(800, 345, 75, 25, "design…",
+           "design a propeller of minimum induced loss for a thrust or a power", cb_design);
+    button(800, 375, 75, 25, "reshape…",
+           "scale the propeller to another diameter, or give it another pitch", cb_reshape);
     group_pe_blade_viewer->end();
 
     group_pe_export = framed_group(10, 235, 255, 90, "export", 50);

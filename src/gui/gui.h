@@ -28,6 +28,7 @@
 #include "gui/widgets/Fl_Propeller_Box.h"
 #include "core/analysis.h"
 #include "batch/batchmodes.h"
+#include "gui/design_windows.h"
 #include "gui/dialogs.h"
 #include "core/environment.h"
 #include "core/propeller.h"
@@ -92,6 +93,9 @@ public:
     Fl_Group* group_pe_blade_viewer = nullptr;
     Fl_Propeller_Box* propeller_box_pe = nullptr;
     Fl_Group* group_pe_export = nullptr;
+    // The windows that design a propeller and reshape the shown one.
+    std::unique_ptr<design_window> window_pe_design;
+    std::unique_ptr<reshape_window> window_pe_reshape;
 
     static void cb_set(Fl_Widget*, void*);
     static void cb_save(Fl_Widget*, void*);
@@ -106,6 +110,8 @@ public:
     static void cb_save1(Fl_Widget*, void*);
     static void cb_load1(Fl_Widget*, void*);
     static void cb_DXF(Fl_Widget*, void*);
+    static void cb_design(Fl_Widget*, void*);
+    static void cb_reshape(Fl_Widget*, void*);
 
     void button_pe_set_prop_values_cb();
     void button_pe_save_prop_cb();
@@ -127,6 +133,8 @@ public:
     void button_pe_import_cb();
     // prop becomes the imported propeller; the tab shows its first station.
     void pe_imported(const propeller& imported);
+    void button_pe_design_cb();
+    void button_pe_reshape_cb();
 
     void pe_prop_values_upd();
     void pe_sta_values_upd();
@@ -401,6 +409,9 @@ private:
     // no such station), and whether the propeller has a station at all.
     bool goto_counter_station();
     bool has_station() const { return prop.stations() > 0; }
+    // After the propeller was replaced as a whole (designed or reshaped):
+    // the editor and the analysis tab show it.
+    void pe_propeller_replaced();
 
     // Runs a batch on its own thread with the window held (callbacks.cpp).
     void run_batch(Fl_Box* line, Fl_Button* cancel, const std::string& step_name, int jobs,

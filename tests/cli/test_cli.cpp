@@ -24,6 +24,7 @@
 #include "core/airfoil.h"
 #include "core/atmosphere.h"
 #include "core/analysis.h"
+#include "core/design.h"
 #include "batch/batchmodes.h"
 #include "core/environment.h"
 #include "core/polar.h"
@@ -1179,6 +1180,158 @@ TEST_F(Cli, PolarsTakeAnyTimeLimit) {
     fs::remove("out.pol");
     EXPECT_EQ(run_cli({"polars", "one.bp"}).status, 0);
     EXPECT_EQ(read_lines("out.pol").size(), 4u);
+}
+
+// ---------------------------------------------------------------------------
+// design and reshape
+
+const std::vector<std::string> drone_design = {
+    "design",     "mil.prop",   "--blades", "2",          "--diameter", "0.254", "--hub",
+    "0.04",       "--rpm",      "6000",     "--velocity", "12",         "--thrust",
+    "2.5",        "--airfoil",  "airfoils/naca4412.af"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// The designed file, analysed by `analyse` with the robust solver and the
+// tip loss at the design point, gives the required thrust; the report gives
+// the same numbers; the file names the airfoil at every station.
+TEST_F(Cli, DesignWritesAPropellerThatItsAnalysisReproduces) {
+    const run_result r = run_cli(with(drone_design, {"--cl", "best"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_EQ(lines[0].rfind("displacement velocity ratio:", 0), 0u);
+    EXPECT_EQ(lines[2], "thrust [N]:                   2.5");
+
+    propeller prop;
+    ASSERT_EQ(prop.load("mil.prop"), 0);
+    EXPECT_EQ(prop.name(), "mil");
+    EXPECT_EQ(prop.blades(), 2);
+    EXPECT_DOUBLE_EQ(prop.diameter(), 0.254);
+    EXPECT_EQ(prop.stations(), 25);
+    for (prop.rewind(); !prop.at_end(); prop.next_station())
+        EXPECT_EQ(prop.station().af_filename(), "airfoils/naca4412.af");
+    prop.rewind();
+    EXPECT_DOUBLE_EQ(prop.station_radius(), 0.02);
+
+    write_file("point.env", "1.225\n1.7894e-05\n6000\n12\n");
+    const run_result a =
+        run_cli({"analyse", "mil.prop", "point.env", "--solver", "robust", "--tip-loss"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    const std::vector<std::string> totals = lines_of(a.out);
+    ASSERT_EQ(totals.size(), 8u);
+    EXPECT_NEAR(to_double(totals[0].substr(20)), 2.5, 0.025);
+    EXPECT_EQ(totals[7], "failed stations:    0");
+    // The analysis' efficiency is the report's (to the file's six digits).
+    EXPECT_NEAR(to_double(totals[4].substr(20)), to_double(lines[1].substr(30)), 1e-5);
+
+    // --json: the same report for programs.
+    const run_result j = run_cli(with(drone_design, {"--cl", "0.5", "--json", "--stations", "9"}));
+    ASSERT_EQ(j.status, 0) << j.err;
+    EXPECT_EQ(j.out.rfind("{\"status\":\"designed\",\"file\":\"mil.prop\",\"zeta\":", 0), 0u)
+        << j.out;
+    EXPECT_NE(j.out.find("\"thrust\":2.5,"), std::string::npos);
+    EXPECT_EQ(lines_of(j.out).size(), 1u);
+    std::size_t stations = 0;
+    for (std::size_t at = j.out.find("{\"radius\""); at != std::string::npos;
+         at = j.out.find("{\"radius\"", at + 1))
+        ++stations;
+    EXPECT_EQ(stations, 9u);
+}
+
+// A requirement that cannot be met writes nothing and says why: status 1,
+// one line on standard error; --json also names the outcome.
+TEST_F(Cli, DesignRefusesWhatCannotBeMet) {
+    const struct {
+        std::vector<std::string> more;
+        std::string status, message;
+    } cases[] = {
+        {{"--velocity", "0", "--cl", "0.5"}, "static_design",
+         "no propeller written: no design at zero flight speed: a blade of minimum induced loss "
+         "needs a flight speed"},
+        {{"--thrust", "400", "--cl", "0.5"}, "thrust_unattainable",
+         "no propeller written: the thrust cannot be reached with this diameter, rpm and flight "
+         "speed"},
+        {{"--cl", "2.5"}, "cl_unattainable",
+         "no propeller written: the polar does not reach the design lift coefficient at station"},
+    };
+    for (const auto& c : cases) {
+        const run_result r = run_cli(with(drone_design, c.more));
+        EXPECT_EQ(r.status, 1) << c.status;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("twirlo-cli: " + c.message, 0), 0u) << r.err;
+        EXPECT_EQ(lines_of(r.err).size(), 1u);
+        EXPECT_FALSE(file_exists("mil.prop"));
+        const run_result j = run_cli(with(with(drone_design, c.more), {"--json"}));
+        EXPECT_EQ(j.status, 1);
+        EXPECT_EQ(j.out.rfind("{\"status\":\"" + c.status + "\",\"message\":", 0), 0u) << j.out;
+        EXPECT_FALSE(file_exists("mil.prop"));
+    }
+    const run_result unread = run_cli(with(drone_design, {"--cl", "0.5", "--env", "none.env"}));
+    EXPECT_EQ(unread.status, 1);
+    EXPECT_EQ(unread.err.rfind("twirlo-cli: cannot read the environment file \"none.env\"", 0), 0u)
+        << unread.err;
+}
+
+TEST_F(Cli, DesignAndReshapeUsageErrors) {
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"design", "o.prop", "--diameter", "0.2"}, "missing --blades"},
+        {with(drone_design, {"--power", "50", "--cl", "0.5"}), "give one of --thrust and --power"},
+        {with(drone_design, {}), "give one of --cl and --cl-file"},
+        {with(drone_design, {"--cl", "good"}), "invalid --cl \"good\""},
+        {with(drone_design, {"--cl", "0.5", "--blades", "2.5"}),
+         "invalid --blades \"2.5\": a whole number from 1 to 99"},
+        {with(drone_design, {"--cl", "0.5", "--hub", "0.3"}), "invalid hub diameter"},
+        {{"reshape", sample_prop, "o.prop"},
+         "nothing to change: give --diameter, --pitch or --pitch-offset"},
+        {{"reshape", sample_prop, "o.prop", "--pitch", "0.1", "--pitch-offset", "2"},
+         "--pitch and --pitch-offset exclude each other"},
+        {{"reshape", sample_prop, "o.prop", "--diameter", "-1"},
+         "invalid --diameter \"-1\": a diameter above 0"},
+    };
+    for (const auto& c : cases) {
+        const run_result r = run_cli(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(lines_of(r.err).at(0), "twirlo-cli: " + c.message);
+    }
+    EXPECT_FALSE(file_exists("o.prop"));
+    EXPECT_FALSE(file_exists("mil.prop"));
+}
+
+// reshape: the sample 10x6 as a 12-inch blade of 8 inches' pitch.
+TEST_F(Cli, ReshapeScalesAndRepitches) {
+    const run_result r = run_cli(
+        {"reshape", sample_prop, "big.prop", "--diameter", "0.3048", "--pitch", "0.2032"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    propeller before(sample_prop), after("big.prop");
+    EXPECT_DOUBLE_EQ(after.diameter(), 0.3048);
+    ASSERT_EQ(after.stations(), before.stations());
+    double pitch = 0;
+    ASSERT_TRUE(pitch_at_075(after, pitch));
+    EXPECT_NEAR(pitch, 0.2032, 1e-4);
+    before.rewind();
+    after.rewind();
+    EXPECT_NEAR(after.station_radius(), before.station_radius() * 1.2, 1e-6);
+    EXPECT_NEAR(after.station().chord(), before.station().chord() * 1.2, 1e-6);
+    EXPECT_EQ(lines_of(r.out).at(0), "diameter [m]:             0.254 -> 0.3048");
+
+    const run_result j =
+        run_cli({"reshape", sample_prop, "turned.prop", "--pitch-offset", "2", "--json"});
+    ASSERT_EQ(j.status, 0) << j.err;
+    EXPECT_EQ(j.out.rfind("{\"status\":\"reshaped\",\"file\":\"turned.prop\",\"diameter\":0.254", 0),
+              0u)
+        << j.out;
+    propeller turned("turned.prop");
+    before.rewind();
+    turned.rewind();
+    EXPECT_NEAR(turned.station().angle(), before.station().angle() + 2, 1e-4);
 }
 
 }  // namespace

@@ -463,9 +463,9 @@ def write_doc(program):
     if os.path.exists(DOC):
         with open(DOC) as f:
             text = f.read()
-        at = text.find(KEPT_FROM)
-        if at >= 0:
-            kept = text[at:]
+        found = [a for a in (text.find(KEPT_FROM), text.find("\n## Design\n")) if a >= 0]
+        if found:
+            kept = text[min(found):]
     with open(DOC, "w") as f:
         f.write("\n".join(lines).rstrip("\n") + "\n" + kept)
 
