@@ -1223,9 +1223,9 @@ TEST_F(Cli, DesignWritesAPropellerThatItsAnalysisReproduces) {
         run_cli({"analyse", "mil.prop", "point.env", "--solver", "robust", "--tip-loss"});
     ASSERT_EQ(a.status, 0) << a.err;
     const std::vector<std::string> totals = lines_of(a.out);
-    ASSERT_EQ(totals.size(), 8u);
+    ASSERT_EQ(totals.size(), 9u);  // with the tip Mach number
     EXPECT_NEAR(to_double(totals[0].substr(20)), 2.5, 0.025);
-    EXPECT_EQ(totals[7], "failed stations:    0");
+    EXPECT_EQ(totals[8], "failed stations:    0");
     // The analysis' efficiency is the report's (to the file's six digits).
     EXPECT_NEAR(to_double(totals[4].substr(20)), to_double(lines[1].substr(30)), 1e-5);
 

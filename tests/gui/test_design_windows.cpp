@@ -16,11 +16,6 @@ namespace {
 
 using DesignWindows = window_test;
 
-bool overlaps(const Fl_Widget* a, const Fl_Widget* b) {
-    return a->x() < b->x() + b->w() && b->x() < a->x() + a->w() && a->y() < b->y() + b->h() &&
-           b->y() < a->y() + a->h();
-}
-
 TEST_F(DesignWindows, ButtonsLieInFreeSpace) {
     for (const char* label : {"design…", "reshape…"}) {
         Fl_Widget* b = find_widget(g->group_pe, label);
