@@ -534,25 +534,37 @@ double analysis::loss_factor(const station_input& station, double phi) {
 // Stations that share a polar file look at it once. The polars are loaded
 // first, station by station; then the stations are solved together.
 int analysis::bet(propeller& prop, environment& env, station_results& sta) {
+    return bet(prop, env, sta, load_polars(prop));
+}
+
+std::vector<bool> analysis::load_polars(propeller& prop) {
     const file_snapshot snapshot;
-    sta.clear();
-    station_input station = blade_input(prop);
-    std::vector<station_task> tasks;
     std::vector<bool> loaded;
     for (prop.rewind(); !prop.at_end(); prop.next_station()) {
         sta_data& s = prop.station();
-        polar& pol = s.foil.polar_data;
-        loaded.push_back(pol.load(s.foil.polar_filename()) == 0);
-        if (!loaded.back()) continue;
+        loaded.push_back(s.foil.polar_data.load(s.foil.polar_filename()) == 0);
+    }
+    return loaded;
+}
+
+int analysis::bet(propeller& prop, const environment& env, station_results& sta,
+                  const std::vector<bool>& loaded) {
+    sta.clear();
+    station_input station = blade_input(prop);
+    std::vector<station_task> tasks;
+    std::size_t n = 0;
+    for (prop.rewind(); !prop.at_end(); prop.next_station(), ++n) {
+        if (n >= loaded.size() || !loaded[n]) continue;
+        sta_data& s = prop.station();
         station.radius = prop.station_radius();
         station.chord = s.chord();
         station.angle = s.angle();
-        tasks.push_back({&pol, station});
+        tasks.push_back({&s.foil.polar_data, station});
     }
     const std::vector<sta_res> solved = solve_stations(tasks, env, options_);
     std::size_t next = 0;
-    for (const bool ok : loaded) {
-        if (ok)
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i < loaded.size() && loaded[i])
             sta.add_sta_res(solved[next++]);
         else
             sta.add_sta_res(0, 0, 0, 0, 0, station_error::polar_not_loaded);
