@@ -35,12 +35,21 @@ xvfb
 # Testing: xvfb (above) is also the tests' X server; xauth is what xvfb-run needs (to run a
 # test or benchmark program by hand without a display); python3 runs the
 # validation check; python3-ezdxf reads the program's DXF files back in a test.
+# The Python module: pybind11-dev (with python3-dev) builds it, python3-numpy
+# is its arrays, python3-pytest runs its tests, python3-scipy the optimiser of
+# its worked example. help2man makes twirlo-cli's manual page from --help.
 TEST_PACKAGES="
 xauth
 libgtest-dev
 libbenchmark-dev
 python3
 python3-ezdxf
+python3-dev
+pybind11-dev
+python3-numpy
+python3-pytest
+python3-scipy
+help2man
 "
 
 case "${1:-all}" in
