@@ -7,7 +7,7 @@ Both compute the grid with one worker per core; each is timed several times
 and its best run counts. Also checks that the numbers are the same.
 
   PYTHONPATH=build/src/python /usr/bin/python3 bench/bench_python.py \\
-      [--cli build/twirlo-cli] [--repeat 5] [--jobs 0]
+      [--cli build/src/cli/twirlo-cli] [--repeat 5] [--jobs 0]
 """
 import argparse
 import os
@@ -24,6 +24,13 @@ SOURCE = Path(__file__).resolve().parents[1]
 STEPS = 101
 
 
+def g(value):
+    """As the results file writes a number (printf's %g, with the sign of a nan)."""
+    if np.isnan(value):
+        return "-nan" if np.signbit(value) else "nan"
+    return "%g" % value
+
+
 def best_of(repeat, run):
     times = []
     for _ in range(repeat):
@@ -35,11 +42,12 @@ def best_of(repeat, run):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--cli", default=str(SOURCE / "build" / "twirlo-cli"))
+    parser.add_argument("--cli", default=str(SOURCE / "build" / "src" / "cli" / "twirlo-cli"))
     parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--jobs", type=int, default=0)
     args = parser.parse_args()
 
+    cli = os.path.abspath(args.cli)
     os.chdir(SOURCE / "data")
     prop_file = SOURCE / "tests/validation/apc10x7sf/apc10x7sf.prop"
     env_file = SOURCE / "data/environments/sample.env"
@@ -49,7 +57,7 @@ def main():
         csv = Path(scratch) / "apc.csv"
         ba.write_text(f"1\n\n{prop_file}\n{env_file}\n{csv}\n4000\n{STEPS}\n7000\n"
                       f"2\n{STEPS}\n12\n")
-        command = [args.cli, "batch", str(ba), "--jobs", str(args.jobs)]
+        command = [cli, "batch", str(ba)] + (["--jobs", str(args.jobs)] if args.jobs > 0 else [])
         cli_time = best_of(args.repeat, lambda: subprocess.run(command, check=True,
                                                                capture_output=True))
         rows = [line.split(";") for line in csv.read_text().splitlines()[1:]]
@@ -69,7 +77,7 @@ def main():
     r = results[True]
     names = ["rpm", "velocity", "thrust", "torque", "power", "adv_ratio", "efficiency", "ct",
              "cp", "errors"]
-    mine = [["%g" % getattr(r, n).flat[k] for n in names] for k in range(points)]
+    mine = [[g(getattr(r, n).flat[k]) for n in names] for k in range(points)]
     same = mine == rows
 
     print(f"{points} points, {args.repeat} runs each, best run:")

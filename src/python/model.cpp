@@ -228,13 +228,13 @@ void bind_airfoil(py::module_& m) {
                            "The airfoil of a blade station: name, contour in chord units and "
                            "polar; an\nairfoil file (.af) naming a coordinates file (.dat) "
                            "and a polar file (.pol).")
+        .def(py::init(&load_airfoil), py::arg("file"),
+             "Loads an airfoil file with its coordinates and polar files; raises FileError "
+             "when\none of them cannot be read.")
         .def(py::init(&make_airfoil), py::arg("name") = "new created",
              py::arg("polar") = py::none(), py::arg("x") = py::none(), py::arg("y") = py::none(),
              py::arg("coordinates_file") = "not set", py::arg("polar_file") = "not set",
              "An airfoil with the given polar and contour (x, y in chord units, Selig order).")
-        .def(py::init(&load_airfoil), py::arg("file"),
-             "Loads an airfoil file with its coordinates and polar files; raises FileError "
-             "when\none of them cannot be read.")
         .def_static("load", &load_airfoil, py::arg("file"),
                     "Loads an airfoil file with its coordinates and polar files; raises "
                     "FileError.")
@@ -418,6 +418,7 @@ py_propeller make_propeller(const in_array& radius, const in_array& chord, const
             throw py::value_error("two stations at the same radius");
 
     py_propeller p;
+    p.prop.clear();  // a new propeller holds a default station
     p.prop.name(name);
     p.prop.blades(blades);
     p.prop.diameter(diameter ? *diameter : (n > 0 ? 2 * r[order.back()] : 1.0));

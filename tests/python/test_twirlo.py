@@ -22,7 +22,9 @@ STATIONS = ["radius", "chord", "angle", "thrust", "torque", "reynolds", "aoa", "
 
 
 def g(value):
-    """A number as the files and twirlo-cli write it (printf's %g)."""
+    """A number as the files and twirlo-cli write it (printf's %g, with the sign of a nan)."""
+    if np.isnan(value):
+        return "-nan" if np.signbit(value) else "nan"
     return "%g" % value
 
 
@@ -161,7 +163,7 @@ def test_files_are_saved_and_read_back(workdir):
     foil.save_coordinates("userdata/c.dat")
     again = twirlo.Airfoil(name="c", polar=pol)
     again.load_coordinates("userdata/c.dat")
-    assert np.array_equal(again.x, foil.x)
+    assert np.allclose(again.x, foil.x, rtol=1e-5, atol=1e-6)  # written with six digits
 
 
 def test_a_station_without_a_polar_fails_as_data(workdir):
