@@ -37,19 +37,6 @@ struct analysis_result {
     py::object stations = py::none();
 };
 
-analysis_options read_options(const std::string& solver, bool tip_loss, bool extend_polar) {
-    analysis_options o;
-    if (solver == "robust")
-        o.solver = solver_kind::robust;
-    else if (solver == "fixed-point")
-        o.solver = solver_kind::fixed_point;
-    else
-        throw py::value_error("invalid solver \"" + solver + "\": robust or fixed-point");
-    o.tip_loss = tip_loss;
-    o.extend_polar = extend_polar;
-    return o;
-}
-
 template <class T>
 py::array_t<T> new_array(const std::vector<py::ssize_t>& shape) {
     return py::array_t<T>(shape);
@@ -206,6 +193,19 @@ py::array_t<double> grid(double from, double to, int steps) {
 }
 
 }  // namespace
+
+analysis_options read_options(const std::string& solver, bool tip_loss, bool extend_polar) {
+    analysis_options o;
+    if (solver == "robust")
+        o.solver = solver_kind::robust;
+    else if (solver == "fixed-point")
+        o.solver = solver_kind::fixed_point;
+    else
+        throw py::value_error("invalid solver \"" + solver + "\": robust or fixed-point");
+    o.tip_loss = tip_loss;
+    o.extend_polar = extend_polar;
+    return o;
+}
 
 void bind_analyse(py::module_& m) {
     py::class_<station_table>(m, "StationTable",

@@ -87,13 +87,7 @@ batch_report run_batch(Batch& batch, bool check, const py::object& progress) {
 batch_report run_analysis_batch(const std::string& file, const std::string& solver,
                                 bool tip_loss, bool extend_polar, int jobs, bool check,
                                 const py::object& progress) {
-    analysis_options options;
-    if (solver == "robust")
-        options.solver = solver_kind::robust;
-    else if (solver != "fixed-point")
-        throw py::value_error("invalid solver \"" + solver + "\": robust or fixed-point");
-    options.tip_loss = tip_loss;
-    options.extend_polar = extend_polar;
+    const analysis_options options = read_options(solver, tip_loss, extend_polar);
     batch_analysis batch;
     if (batch.load(file) != 0) raise_read_error("batch-analysis file", file);
     batch.options(options);

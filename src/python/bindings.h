@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "core/analysis.h"
 #include "core/cancel.h"
 
 namespace py = pybind11;
@@ -20,6 +21,10 @@ void bind_errors(py::module_& m);   // errors.cpp: Error, FileError, BatchError
 void bind_model(py::module_& m);    // model.cpp: Environment, Polar, Airfoil, Propeller
 void bind_analyse(py::module_& m);  // analyse.cpp: analyse, grid
 void bind_batches(py::module_& m);  // batches.cpp: batch, polars
+
+// The analysis options as analyse and batch take them (solver "fixed-point"
+// or "robust"); raises ValueError for another solver.
+analysis_options read_options(const std::string& solver, bool tip_loss, bool extend_polar);
 
 // Raises twirlo.FileError: "cannot read the <kind> "<file>": <reason>".
 [[noreturn]] void raise_read_error(const std::string& kind, const std::string& file);

@@ -262,3 +262,27 @@ def test_the_module_knows_its_version_and_stub(workdir):
     text = stub.read_text()
     for name in public:
         assert re.search(rf"^(class|def) {name}\b", text, re.M), name
+
+
+def test_polars_writes_the_polar_twirlo_cli_writes(workdir):
+    # one Reynolds number, a few angles: a small case for the real XFOIL
+    Path("small.bp").write_text("1\n\n./airfoils/coordinates/naca4412.dat\nuserdata/a.pol\n100\n1\n"
+                                "9\n100\n100000\n1\n100000\n0\n3\n2\n1\n")
+    cli("polars", "small.bp")
+    by_cli = Path("userdata/a.pol").read_text()
+    Path("userdata/a.pol").unlink()
+    seen = []
+    report = twirlo.polars("small.bp", progress=lambda *p: seen.append(p))
+    assert report.clean and report.jobs[0].file_state == "written"
+    assert Path("userdata/a.pol").read_text() == by_cli
+    assert len(twirlo.Polar("userdata/a.pol")) > 3
+
+
+def test_a_polar_job_without_coordinates_raises_and_writes_nothing(workdir):
+    Path("bad.bp").write_text("1\n\nmissing.dat\nuserdata/b.pol\n100\n1\n9\n100\n100000\n1\n"
+                              "100000\n0\n3\n2\n1\n")
+    with pytest.raises(twirlo.BatchError) as caught:
+        twirlo.polars("bad.bp")
+    assert caught.value.report.jobs[0].state == "failed"
+    assert caught.value.filename == "userdata/b.pol"
+    assert not Path("userdata/b.pol").exists()
