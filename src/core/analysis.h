@@ -59,14 +59,14 @@ public:
     // Reloads every station's polar from its file, then solves the stations.
     int bet(propeller& prop, environment& env, station_results& sta);
 
-    // Reloads every station's polar from its airfoil's polar file; one flag
-    // per station, hub to tip: whether the file was read.
-    static std::vector<bool> load_polars(propeller& prop);
+    // Reloads every station's polar from its airfoil's polar file; `loaded`
+    // gets one flag per station, hub to tip: whether the file was read.
+    static void load_polars(propeller& prop, std::vector<char>& loaded);
     // Solves the stations with the polars they hold now, as bet does after
     // its reload: a station whose flag in `loaded` is false (or missing) gets
     // error 4 (polar not loaded). Leaves the propeller's cursor on its end.
     int bet(propeller& prop, const environment& env, station_results& sta,
-            const std::vector<bool>& loaded);
+            const std::vector<char>& loaded);
 
     // Iterates one station with the polar as it is in memory (bet reloads the
     // polar file first); the result holds what bet records for the station.
@@ -88,6 +88,11 @@ public:
                                                const environment& env,
                                                const analysis_options& options,
                                                double tolerance = converged_a);
+    // The same into `results` (resized to the tasks' count), which keeps its
+    // memory from one call to the next.
+    static void solve_stations(const std::vector<station_task>& tasks, const environment& env,
+                               const analysis_options& options, std::vector<sta_res>& results,
+                               double tolerance = converged_a);
 
     // Prandtl's loss factor of the tip (and of the hub) at inflow angle phi
     // (radians), never below loss_floor: the momentum terms divide by it.
@@ -105,6 +110,11 @@ public:
 
 private:
     analysis_options options_;
+    // bet's working lists, kept so that a solver analysing point after point
+    // takes no memory per point.
+    std::vector<station_task> tasks_;
+    std::vector<char> loaded_;
+    std::vector<sta_res> solved_;
 };
 
 // The stations of the propeller, hub to tip, each with its result (as many

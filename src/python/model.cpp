@@ -310,14 +310,14 @@ void bind_airfoil(py::module_& m) {
 py_propeller load_propeller(const std::string& file) {
     py_propeller p;
     if (p.prop.load(file) != 0) raise_read_error("propeller file", file);
-    p.loaded = analysis::load_polars(p.prop);
+    analysis::load_polars(p.prop, p.loaded);
     p.prop.rewind();
     return p;
 }
 
 // Gives station `s` the airfoil `spec`: an Airfoil, a Polar (an airfoil of
 // no files with that polar), an airfoil file's name, or None (no polar).
-void assign_airfoil(sta_data& s, std::vector<bool>::reference loaded, const py::handle& spec) {
+void assign_airfoil(sta_data& s, char& loaded, const py::handle& spec) {
     if (spec.is_none()) {
         s.foil = airfoil();
         s.af_filename("not set");
@@ -344,7 +344,7 @@ void assign_airfoil(sta_data& s, std::vector<bool>::reference loaded, const py::
 // One airfoil for every station, or a sequence of one per station.
 void assign_airfoils(py_propeller& p, const py::object& spec) {
     const std::size_t n = static_cast<std::size_t>(p.prop.stations());
-    p.loaded.assign(n, false);
+    p.loaded.assign(n, 0);
     const bool per_station = !spec.is_none() && !py::isinstance<py::str>(spec) &&
                              py::isinstance<py::sequence>(spec);
     py::sequence seq;
@@ -513,7 +513,8 @@ void bind_propeller(py::module_& m) {
                       "The stations' airfoils (copies); assign one airfoil, or a sequence of one "
                       "per\nstation (Airfoil, Polar, airfoil file name or None).")
         .def_property_readonly(
-            "has_polar", [](const py_propeller& p) { return p.loaded; },
+            "has_polar",
+            [](const py_propeller& p) { return std::vector<bool>(p.loaded.begin(), p.loaded.end()); },
             "Per station: whether it has a polar (else it fails with error 4).")
         .def("copy", [](const py_propeller& p) { return p; }, "A copy of the propeller.")
         .def("__copy__", [](const py_propeller& p) { return p; })

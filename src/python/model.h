@@ -22,7 +22,7 @@ struct py_propeller {
     propeller prop;
     // Per station, hub to tip: whether the station has a polar. A station
     // without one fails with error 4 (polar not loaded) in an analysis.
-    std::vector<bool> loaded;
+    std::vector<char> loaded;
 };
 
 }  // namespace twirlo_python
