@@ -12,6 +12,15 @@ SOURCE = Path(os.environ.get("TWIRLO_SOURCE_DIR", Path(__file__).resolve().paren
 CLI = os.environ.get("TWIRLO_CLI", str(SOURCE / "build" / "twirlo-cli"))
 
 
+# XFOIL's display when a polar batch cannot start a private one: the tests'
+# X server (ctest's fixture writes its number to this file).
+if os.environ.get("TWIRLO_TEST_DISPLAY_FILE") and not os.environ.get("DISPLAY"):
+    try:
+        os.environ["DISPLAY"] = ":" + Path(os.environ["TWIRLO_TEST_DISPLAY_FILE"]).read_text().strip()
+    except OSError:
+        pass
+
+
 @pytest.fixture
 def workdir(tmp_path, monkeypatch):
     """A copy of data/ (and of the APC propeller) as the current directory."""

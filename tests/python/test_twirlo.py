@@ -245,12 +245,17 @@ def test_ctrl_c_stops_analyse(workdir):
 def test_ctrl_c_stops_a_batch_after_the_points_in_progress(workdir):
     Path("big.ba").write_text(f"1\n\n{APC}\n{ENV}\nuserdata/big.csv\n3000\n400\n8000\n0\n400\n20\n")
     seen = []
-    interrupt_after(0.5)
+
+    def progress(*where):  # Ctrl-C at the first report
+        seen.append(where)
+        if len(seen) == 1:
+            _thread.interrupt_main()
+
     with pytest.raises(KeyboardInterrupt):
-        twirlo.batch("big.ba", progress=lambda *p: seen.append(p))
+        twirlo.batch("big.ba", progress=progress)
     rows = Path("userdata/big.csv").read_text().splitlines()[1:]
     assert 0 < len(rows) < 400 * 400
-    assert seen and seen[-1][:2] == (1, 1) and seen[-1][3] == 400 * 400
+    assert seen[0][:2] == (1, 1) and seen[0][3] == 400 * 400
 
 
 def test_the_module_knows_its_version_and_stub(workdir):
