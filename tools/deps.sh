@@ -37,6 +37,9 @@ xvfb
 # validation check; python3-ezdxf reads the program's DXF files back in a test.
 # clang: the model and command-line tests are built a second time with it
 # (and tools/fuzz.sh builds the fuzz harnesses with it).
+# The Python module: pybind11-dev (with python3-dev) builds it, python3-numpy
+# is its arrays, python3-pytest runs its tests, python3-scipy the optimiser of
+# its worked example. help2man makes twirlo-cli's manual page from --help.
 TEST_PACKAGES="
 clang
 xauth
@@ -44,6 +47,12 @@ libgtest-dev
 libbenchmark-dev
 python3
 python3-ezdxf
+python3-dev
+pybind11-dev
+python3-numpy
+python3-pytest
+python3-scipy
+help2man
 "
 
 case "${1:-all}" in

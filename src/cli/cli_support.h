@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/status.h"
+#include "core/fileproblem.h"
 #include "core/analysis.h"
 #include "core/atmosphere.h"
 #include "core/cancel.h"
@@ -115,10 +116,6 @@ std::vector<option_spec> with_air_options(std::vector<option_spec> specs);
 // the problem.
 std::string read_air_options(const command_line& cl, air_options& air);
 
-// Why a file cannot be read, in the system's words; "" when it seems readable.
-std::string read_problem(const std::string& file);
-// Why a file cannot be written; "" when nothing is seen against it.
-std::string write_problem(const std::string& file);
 std::string with_reason(const std::string& text, const std::string& reason);
 // "cannot read the KIND "FILE": REASON"
 std::string cannot_read(const std::string& kind, const std::string& file);

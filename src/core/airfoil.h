@@ -87,6 +87,8 @@ public:
 
     // Whether every contour point has finite coordinates.
     bool finite_contour() const;
+    // The contour points in chord units, as the coordinates file holds them.
+    const std::vector<point>& coordinates() const { return contour(); }
 
 private:
     const std::vector<point>& contour() const;

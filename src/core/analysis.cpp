@@ -606,25 +606,37 @@ double analysis::loss_factor(const station_input& station, double phi) {
 // Stations that share a polar file look at it once. The polars are loaded
 // first, station by station; then the stations are solved together.
 int analysis::bet(propeller& prop, environment& env, station_results& sta) {
+    load_polars(prop, loaded_);
+    return bet(prop, env, sta, loaded_);
+}
+
+void analysis::load_polars(propeller& prop, std::vector<char>& loaded) {
     const file_snapshot snapshot;
+    loaded.clear();
+    for (prop.rewind(); !prop.at_end(); prop.next_station()) {
+        sta_data& s = prop.station();
+        loaded.push_back(s.foil.polar_data.load(s.foil.polar_filename()) == 0);
+    }
+}
+
+int analysis::bet(propeller& prop, const environment& env, station_results& sta,
+                  const std::vector<char>& loaded) {
     sta.clear();
     station_input station = blade_input(prop);
     tasks_.clear();
-    loaded_.clear();
-    for (prop.rewind(); !prop.at_end(); prop.next_station()) {
+    std::size_t n = 0;
+    for (prop.rewind(); !prop.at_end(); prop.next_station(), ++n) {
+        if (n >= loaded.size() || !loaded[n]) continue;
         sta_data& s = prop.station();
-        polar& pol = s.foil.polar_data;
-        loaded_.push_back(pol.load(s.foil.polar_filename()) == 0);
-        if (!loaded_.back()) continue;
         station.radius = prop.station_radius();
         station.chord = s.chord();
         station.angle = s.angle();
-        tasks_.push_back({&pol, station});
+        tasks_.push_back({&s.foil.polar_data, station});
     }
     solve_stations(tasks_, env, options_, solved_);
     std::size_t next = 0;
-    for (const char ok : loaded_) {
-        if (ok)
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i < loaded.size() && loaded[i])
             sta.add_sta_res(solved_[next++]);
         else
             sta.add_sta_res(0, 0, 0, 0, 0, station_error::polar_not_loaded);

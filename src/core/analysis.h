@@ -64,7 +64,17 @@ public:
 
     analysis() = default;
 
+    // Reloads every station's polar from its file, then solves the stations.
     int bet(propeller& prop, environment& env, station_results& sta);
+
+    // Reloads every station's polar from its airfoil's polar file; `loaded`
+    // gets one flag per station, hub to tip: whether the file was read.
+    static void load_polars(propeller& prop, std::vector<char>& loaded);
+    // Solves the stations with the polars they hold now, as bet does after
+    // its reload: a station whose flag in `loaded` is false (or missing) gets
+    // error 4 (polar not loaded). Leaves the propeller's cursor on its end.
+    int bet(propeller& prop, const environment& env, station_results& sta,
+            const std::vector<char>& loaded);
 
     // Iterates one station with the polar as it is in memory (bet reloads the
     // polar file first); the result holds what bet records for the station.
