@@ -3,8 +3,9 @@
 # release, once under AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # model and command-line tests once more built by clang (another compiler
 # shows other faults, such as an order of static initialisation that g++
-# happens to get right). The
-# tests that need an X display start their own Xvfb (a ctest fixture).
+# happens to get right). The tests that need an X display start their own Xvfb
+# (a ctest fixture). TWIRLO_TEST_SUITES=release runs the release suite only
+# (the check on a freshly made system, within CI's time).
 set -e
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -13,6 +14,7 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTWIRLO_WERROR=ON -DTWIRLO_TESTS=ON -DTWIRLO_BENCH=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+[ "${TWIRLO_TEST_SUITES:-all}" = release ] && exit 0
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTWIRLO_WERROR=ON -DTWIRLO_SANITIZE=ON \
   -DTWIRLO_TESTS=ON -DTWIRLO_BENCH=OFF
