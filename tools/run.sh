@@ -6,4 +6,4 @@ tools/deps.sh run
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTWIRLO_TESTS=OFF -DTWIRLO_BENCH=OFF
 cmake --build build -j"$(nproc)" --target twirlo
 cd data
-exec ../build/twirlo "$@"
+exec ../build/src/gui/twirlo "$@"
