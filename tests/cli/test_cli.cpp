@@ -769,6 +769,40 @@ TEST_F(Cli, PolarsStopAtTheTimeLimitAndOnSigint) {
 
 // The sample UIUC table, converted here on its own: r = r/R * D/2,
 // c = c/R * D/2, beta unchanged.
+// Blade angles measured on the flat lower side: the section's offset is
+// added to every station's angle, on top of --pitch-offset.
+TEST_F(Cli, ImportFlatSideAddsTheSectionsOffset) {
+    airfoil foil;
+    ASSERT_EQ(foil.load("./airfoils/naca4412.af"), 0);
+    const double offset = flat_side_offset(foil);
+    ASSERT_GT(offset, 1.5);  // about 1.9 degrees for the NACA 4412
+    ASSERT_LT(offset, 2.3);
+    ASSERT_EQ(run_cli({"import", "propellers/sample_9x6_geom.txt", "userdata/plain.prop",
+                       "--blades", "2", "--airfoil", "./airfoils/naca4412.af"})
+                  .status,
+              0);
+    const run_result r =
+        run_cli({"import", "propellers/sample_9x6_geom.txt", "userdata/flat.prop", "--blades", "2",
+                 "--airfoil", "./airfoils/naca4412.af", "--flat-side", "--pitch-offset", "0.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    propeller plain, flat;
+    ASSERT_EQ(plain.load("userdata/plain.prop"), 0);
+    ASSERT_EQ(flat.load("userdata/flat.prop"), 0);
+    ASSERT_EQ(plain.stations(), flat.stations());
+    plain.rewind();
+    flat.rewind();
+    for (; !plain.at_end(); plain.next_station(), flat.next_station())
+        EXPECT_NEAR(flat.station().angle(), plain.station().angle() + offset + 0.5, 1e-4);
+    // Without a readable contour the offset cannot be had.
+    write_file("nocoords.af", "none\nmissing.dat\npolars/naca4412.pol\n");
+    const run_result bad =
+        run_cli({"import", "propellers/sample_9x6_geom.txt", "userdata/bad.prop", "--blades", "2",
+                 "--airfoil", "nocoords.af", "--flat-side"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("--flat-side needs the section's contour"), std::string::npos) << bad.err;
+    EXPECT_FALSE(file_exists("userdata/bad.prop"));
+}
+
 TEST_F(Cli, ImportUiucTableStationByStation) {
     const run_result r = run_cli({"import", "propellers/sample_9x6_geom.txt", "userdata/m.prop",
                                   "--blades", "2", "--airfoil", "./airfoils/naca4412.af"});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "editor_fixtures.h"
@@ -66,7 +67,9 @@ TEST_F(DesignWindows, DesignFillsTheEditorsPropeller) {
     g->prop.rewind();
     EXPECT_DOUBLE_EQ(g->prop.station_radius(), 0.06);
     EXPECT_EQ(g->prop.station().af_filename(), "a.af");
-    const std::string report = w.buffer_report.text();
+    char* const text = w.buffer_report.text();  // a copy the caller frees
+    const std::string report = text;
+    std::free(text);
     EXPECT_EQ(report.rfind("displacement velocity ratio:", 0), 0u) << report;
     EXPECT_NE(report.find("thrust [N]:                   40\n"), std::string::npos) << report;
 

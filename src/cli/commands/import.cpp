@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/airfoil.h"
 #include "core/filekind.h"
 #include "core/geometry_import.h"
 #include "core/polar.h"
 #include "core/polar_import.h"
 #include "core/propeller.h"
+#include "core/section.h"
 #include "core/textio.h"
 
 namespace cli {
@@ -64,6 +66,18 @@ int run_import(const context& c, const command_line& cl) {
     const kind_verdict airfoil_kind = check_file_kind(options.airfoil_file, file_kind::airfoil);
     if (airfoil_kind)
         return failure(c, kind_problem_text(options.airfoil_file, file_kind::airfoil, airfoil_kind));
+    if (cl.has("flat-side")) {
+        // Blade angles measured on the section's flat lower side: its chord
+        // line stands nose-up from there by the contour's offset.
+        airfoil foil;
+        const int loaded = foil.load(options.airfoil_file);
+        if (loaded == 1) return failure(c, cannot_read("airfoil file", options.airfoil_file));
+        if (loaded == 2 || foil.points() < 3)
+            return failure(c, cannot_read("coordinates file", foil.selig_filename()) +
+                                  " (named in " + in_quotes(options.airfoil_file) +
+                                  "): --flat-side needs the section's contour");
+        options.pitch_offset += flat_side_offset(foil);
+    }
 
     propeller prop;
     const geometry_problem p = import_geometry_file(table_file, format, options, prop);
@@ -131,7 +145,11 @@ command_def import_command() {
               "N stations evenly spaced from the first radius to\n"
               "the last, interpolated (default: one per row)"},
              {"name", "NAME", "the propeller's name (default: the file's)"},
-             {"pitch-offset", "DEG", "degrees added to every blade angle"}},
+             {"pitch-offset", "DEG", "degrees added to every blade angle"},
+             {"flat-side", nullptr,
+              "the blade angles were measured on the section's flat\n"
+              "lower side: add the offset of FILE.af's contour (the\n"
+              "angle of its lower bitangent to the chord line)"}},
             run_import};
 }
 
