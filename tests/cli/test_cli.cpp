@@ -1071,7 +1071,7 @@ std::vector<std::string> partial_files() {
 // terminal), also in the middle of a long load or a long DXF export; the
 // files it writes are left whole (as they were), nothing partial stays.
 TEST_F(Cli, EveryCommandStopsWithinASecondOfAStopSignal) {
-    // A polar of about 30 MB takes seconds to read; each station reads it.
+    // A polar of about 30 MB takes a while to read.
     {
         std::string big;
         big.reserve(32u << 20);
@@ -1094,7 +1094,9 @@ TEST_F(Cli, EveryCommandStopsWithinASecondOfAStopSignal) {
     const struct {
         std::vector<std::string> args;
         const char* kept;
-    } commands[] = {{{"analyse", "big.prop", sample_env}, nullptr},
+    } commands[] = {// a long sweep: the polar is read once, the points take the time
+                    {{"analyse", "big.prop", sample_env, "--rpm", "1000:3000:1000000", "--csv"},
+                     nullptr},
                     {{"dxf", "big.prop", "old.dxf"}, "old.dxf"},
                     {{"batch", "big.ba"}, nullptr}};  // whole: old, or the rows so far
     for (const auto& c : commands) {

@@ -2,7 +2,6 @@
 #include "cli/commands.h"
 
 #include <cmath>
-#include <cstdio>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -170,27 +169,6 @@ bool read_sweep(const std::string& text, sweep& s) {
         return false;
     s.count = static_cast<int>(count);
     return true;
-}
-
-// A number as JSON has it: "%g", or null for what is not finite.
-std::string json_number(double v) { return std::isfinite(v) ? fmt_g(v) : "null"; }
-
-std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const unsigned char u = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (u < 0x20) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", u);
-            out += code;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
 }
 
 const char* json_bool(bool b) { return b ? "true" : "false"; }

@@ -69,27 +69,6 @@ std::string no_point_text(const match_point& p) {
 
 // ---- JSON ----
 
-std::string json_string(const std::string& s) {
-    std::string out = "\"";
-    for (const char ch : s) {
-        const auto u = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (u < 0x20) {
-            const char* const hex = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
-
-std::string json_number(double v) { return std::isfinite(v) ? fmt_g(v) : "null"; }
-
 std::string json_point(const match_point& p) {
     std::string s = "{\"velocity\":" + json_number(p.velocity) + ",\"matched\":" +
                     (p.outcome == match_outcome::matched ? "true" : "false");
