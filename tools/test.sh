@@ -1,7 +1,11 @@
 #!/bin/sh
 # Installs what is missing, builds, and runs every test: once as built for
-# release, once under AddressSanitizer and UndefinedBehaviorSanitizer. The
-# tests that need an X display start their own Xvfb (a ctest fixture).
+# release, once under AddressSanitizer and UndefinedBehaviorSanitizer; then
+# the tests of what runs on several threads (the thread pool, the file store,
+# the file watch, the batches and the window's batch thread) once more under
+# ThreadSanitizer. The tests that need an X display start their own Xvfb (a
+# ctest fixture). With CI=true a test that would skip for want of a tool or
+# of root fails instead.
 set -e
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -18,3 +22,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp":print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWIRLO_WERROR=ON -DTWIRLO_TSAN=ON \
+  -DTWIRLO_TESTS=ON -DTWIRLO_BENCH=OFF
+cmake --build build-tsan -j"$jobs" --target test_parallel test_filecache test_filewatch \
+  test_batch_analysis test_batch_polar test_batch_golden test_batch_tabs
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
+  -R '^(ParallelFor|FileCache|FileWatch|BatchAnalysis[A-Za-z]*|BatchPolar[A-Za-z]*|BatchGolden|BatchTabs|PolarCalculationTab)[.]'

@@ -27,15 +27,14 @@
 #include "core/analysis.h"
 #include "batch/batchmodes.h"
 #include "core/environment.h"
+#include "core/filecache.h"
 #include "plot/plot.h"
 #include "core/propeller.h"
 #include "core/results.h"
 #include "core/savefile.h"
 #include "core/textio.h"
+#include "core/version.h"
 
-#ifndef TWIRLO_VERSION
-#define TWIRLO_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -302,12 +301,15 @@ int run_analyse(const context& c, const command_line& cl) {
 
     const std::string& prop_file = cl.operands[0];
     const std::string& env_file = cl.operands[1];
+    file_store files;  // the polars the propeller's stations read are not read again
     propeller prop;
-    if (prop.load(prop_file) != 0) return failure(c, cannot_read("propeller file", prop_file));
+    if (prop.load(prop_file, files) != 0)
+        return failure(c, cannot_read("propeller file", prop_file));
     if (prop.stations() == 0)
         return failure(c, "the propeller file " + in_quotes(prop_file) + " holds no station");
     environment env;
-    if (env.load(env_file) != 0) return failure(c, cannot_read("environment file", env_file));
+    if (env.load(env_file, files) != 0)
+        return failure(c, cannot_read("environment file", env_file));
     if (cl.has("rpm")) env.rpm(rpm);
     if (cl.has("velocity")) env.velocity(velocity);
 
@@ -316,7 +318,7 @@ int run_analyse(const context& c, const command_line& cl) {
     station_results sta;
     results tot;
     tot.clear();
-    solver.bet(prop, env, sta);
+    solver.bet(prop, env, sta, files);
     solver.sum_up(prop, env, sta, tot);
     tot.rewind();
 
@@ -759,7 +761,7 @@ void print_main_help(std::ostream& out) {
 }
 
 void print_version(std::ostream& out) {
-    out << program << " (TWIRLO) " << TWIRLO_VERSION << '\n'
+    out << program << " (TWIRLO) " << twirlo_version << '\n'
         << "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
            "This is free software: you are free to change and redistribute it.\n"
            "There is NO WARRANTY, to the extent permitted by law.\n";

@@ -534,7 +534,12 @@ double analysis::loss_factor(const station_input& station, double phi) {
 // Stations that share a polar file look at it once. The polars are loaded
 // first, station by station; then the stations are solved together.
 int analysis::bet(propeller& prop, environment& env, station_results& sta) {
-    const file_snapshot snapshot;
+    file_store files;
+    return bet(prop, env, sta, files);
+}
+
+int analysis::bet(propeller& prop, environment& env, station_results& sta, file_store& files) {
+    const file_snapshot snapshot(files);
     sta.clear();
     station_input station = blade_input(prop);
     std::vector<station_task> tasks;
@@ -542,7 +547,7 @@ int analysis::bet(propeller& prop, environment& env, station_results& sta) {
     for (prop.rewind(); !prop.at_end(); prop.next_station()) {
         sta_data& s = prop.station();
         polar& pol = s.foil.polar_data;
-        loaded.push_back(pol.load(s.foil.polar_filename()) == 0);
+        loaded.push_back(pol.load(s.foil.polar_filename(), files) == 0);
         if (!loaded.back()) continue;
         station.radius = prop.station_radius();
         station.chord = s.chord();

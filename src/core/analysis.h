@@ -56,6 +56,9 @@ public:
 
     analysis() = default;
 
+    // Reloads the stations' polars through the store's parsed files; without
+    // one, reads them.
+    int bet(propeller& prop, environment& env, station_results& sta, file_store& files);
     int bet(propeller& prop, environment& env, station_results& sta);
 
     // Iterates one station with the polar as it is in memory (bet reloads the

@@ -1,5 +1,7 @@
 #include "core/batchjobs.h"
 
+#include <tuple>
+
 double grid_value(double from, double to, int steps, int k) {
     if (steps < 2) return from;
     return from + (k * (to - from)) / (steps - 1);
@@ -36,3 +38,20 @@ job_polar::job_polar(const std::string& coordinates_file_, const std::string& sa
       aoa_to_pos(aoa_to_pos_),
       aoa_to_neg(aoa_to_neg_),
       aoa_inc(aoa_inc_) {}
+
+bool job_analysis::operator==(const job_analysis& o) const {
+    const auto fields = [](const job_analysis& j) {
+        return std::tie(j.prop_file, j.env_file, j.save_to, j.rpm_from, j.rpm_steps, j.rpm_to,
+                        j.velocity_from, j.velocity_steps, j.velocity_to);
+    };
+    return fields(*this) == fields(o);
+}
+
+bool job_polar::operator==(const job_polar& o) const {
+    const auto fields = [](const job_polar& j) {
+        return std::tie(j.coordinates_file, j.save_to, j.panels, j.le_te, j.ncrit, j.iterations,
+                        j.rnr_from, j.rnr_steps, j.rnr_to, j.aoa_from, j.aoa_to_pos,
+                        j.aoa_to_neg, j.aoa_inc);
+    };
+    return fields(*this) == fields(o);
+}

@@ -41,8 +41,14 @@ std::shared_ptr<const environment_file> parse_environment_file(const std::string
 // white space. Reading stops at the first field that holds no number: that
 // field and the ones after it keep their values.
 int environment::load(const std::string& filename) {
-    static file_cache<environment_file> files(parse_environment_file);
-    const std::shared_ptr<const environment_file> file = files.get(filename);
+    file_store files;
+    return load(filename, files);
+}
+
+int environment::load(const std::string& filename, file_store& files) {
+    static constexpr file_reader<environment_file> reader(file_format::environment,
+                                                          parse_environment_file);
+    const std::shared_ptr<const environment_file> file = reader.get(files, filename);
     if (!file) return 1;
     double* fields[] = {&density_, &viscosity_, &rpm_, &velocity_};
     for (int i = 0; i < file->count; ++i) *fields[i] = file->values[i];

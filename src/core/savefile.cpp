@@ -14,18 +14,12 @@
 
 namespace {
 
-std::atomic<save_write_fn> write_fn{nullptr};
 std::atomic<unsigned long> temp_counter{0};
 
 // The temporary file's name keeps at most this much of the target's name, so
 // that it stays within the length a directory entry may have.
 const std::size_t temp_stem_length = 64;
 const int temp_name_tries = 100;
-
-ssize_t write_some(int fd, const void* data, std::size_t size) {
-    const save_write_fn fn = write_fn.load();
-    return fn != nullptr ? fn(fd, data, size) : ::write(fd, data, size);
-}
 
 // The file that a save replaces: a symbolic link is followed, so that the
 // file it points to gets the new content and the link stays.
@@ -71,8 +65,6 @@ void sync_directory(const std::string& dir) {
 
 }  // namespace
 
-void set_save_write(save_write_fn fn) { write_fn.store(fn); }
-
 save_file::save_file(const std::string& filename) : target_(resolve_target(filename)) {
     if (filename.empty()) return;
     struct stat old;
@@ -117,7 +109,7 @@ save_status save_file::commit(std::string_view text) {
     const char* p = text.data();
     std::size_t left = text.size();
     while (left > 0) {
-        const ssize_t n = write_some(fd_, p, left);
+        const ssize_t n = ::write(fd_, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             discard();

@@ -29,6 +29,7 @@
 #include "batch/batchmodes.h"
 #include "gui/dialogs.h"
 #include "core/environment.h"
+#include "core/filecache.h"
 #include "core/propeller.h"
 #include "gui/result_windows.h"
 #include "core/results.h"
@@ -46,6 +47,9 @@ public:
     gui& operator=(const gui&) = delete;
 
     // --- model ---
+    // What the window's loads have read, kept while the files stay as they
+    // were; the window's batches share it.
+    file_store files;
     propeller prop;
     environment env;
     station_results sta_results;
@@ -89,19 +93,19 @@ public:
     Fl_Propeller_Box* propeller_box_pe = nullptr;
     Fl_Group* group_pe_export = nullptr;
 
-    static void cb_set(Fl_Widget*, void*);
-    static void cb_save(Fl_Widget*, void*);
-    static void cb_load(Fl_Widget*, void*);
-    static void cb_counter_pe_station(Fl_Widget*, void*);
-    static void cb_del(Fl_Widget*, void*);
-    static void cb_select(Fl_Widget*, void*);
-    static void cb_add(Fl_Widget*, void*);
-    static void cb_set1(Fl_Widget*, void*);
-    static void cb_select1(Fl_Widget*, void*);
-    static void cb_select2(Fl_Widget*, void*);
-    static void cb_save1(Fl_Widget*, void*);
-    static void cb_load1(Fl_Widget*, void*);
-    static void cb_DXF(Fl_Widget*, void*);
+    static Fl_Callback* const cb_set;
+    static Fl_Callback* const cb_save;
+    static Fl_Callback* const cb_load;
+    static Fl_Callback* const cb_counter_pe_station;
+    static Fl_Callback* const cb_del;
+    static Fl_Callback* const cb_select;
+    static Fl_Callback* const cb_add;
+    static Fl_Callback* const cb_set1;
+    static Fl_Callback* const cb_select1;
+    static Fl_Callback* const cb_select2;
+    static Fl_Callback* const cb_save1;
+    static Fl_Callback* const cb_load1;
+    static Fl_Callback* const cb_DXF;
 
     void button_pe_set_prop_values_cb();
     void button_pe_save_prop_cb();
@@ -129,9 +133,9 @@ public:
     Fl_Value_Input* value_ee_density = nullptr;
     Fl_Value_Input* value_ee_viscosity = nullptr;
 
-    static void cb_set2(Fl_Widget*, void*);
-    static void cb_save2(Fl_Widget*, void*);
-    static void cb_load2(Fl_Widget*, void*);
+    static Fl_Callback* const cb_set2;
+    static Fl_Callback* const cb_save2;
+    static Fl_Callback* const cb_load2;
 
     void button_ee_set_cb();
     void button_ee_save_cb();
@@ -171,9 +175,9 @@ public:
     Fl_Check_Button* check_an_extend_polar = nullptr;
     Fl_Value_Output* output_an_extended = nullptr;
 
-    static void cb_analyse(Fl_Widget*, void*);
-    static void cb_stations(Fl_Widget*, void*);
-    static void cb_model(Fl_Widget*, void*);
+    static Fl_Callback* const cb_analyse;
+    static Fl_Callback* const cb_stations;
+    static Fl_Callback* const cb_model;
 
     void button_an_analyse_cb();
     void button_an_stations_cb();
@@ -181,6 +185,16 @@ public:
 
     void an_tot_res_upd();
     void an_sta_res_upd();
+
+    // A batch file: its folder, filter and chooser titles and the name the
+    // messages give it.
+    struct batch_file_kind {
+        const char* folder;
+        const char* filter;
+        const char* save_title;
+        const char* load_title;
+        const char* what;
+    };
 
     // --- batch analysis tab ---
     Fl_Group* group_ba_batch = nullptr;
@@ -201,18 +215,18 @@ public:
     // Stops a running batch; shown above the progress line while one runs.
     Fl_Button* button_ba_cancel = nullptr;
 
-    static void cb_counter_ba_job(Fl_Widget*, void*);
-    static void cb_del1(Fl_Widget*, void*);
-    static void cb_sel(Fl_Widget*, void*);
-    static void cb_sel1(Fl_Widget*, void*);
-    static void cb_save3(Fl_Widget*, void*);
-    static void cb_set3(Fl_Widget*, void*);
-    static void cb_add1(Fl_Widget*, void*);
-    static void cb_save4(Fl_Widget*, void*);
-    static void cb_load3(Fl_Widget*, void*);
-    static void cb_EXECUTE(Fl_Widget*, void*);
-    static void cb_plot(Fl_Widget*, void*);
-    static void cb_cancel(Fl_Widget*, void*);
+    static Fl_Callback* const cb_counter_ba_job;
+    static Fl_Callback* const cb_del1;
+    static Fl_Callback* const cb_sel;
+    static Fl_Callback* const cb_sel1;
+    static Fl_Callback* const cb_save3;
+    static Fl_Callback* const cb_set3;
+    static Fl_Callback* const cb_add1;
+    static Fl_Callback* const cb_save4;
+    static Fl_Callback* const cb_load3;
+    static Fl_Callback* const cb_EXECUTE;
+    static Fl_Callback* const cb_plot;
+    static Fl_Callback* const cb_cancel;
 
     void counter_ba_job_cb();
     void button_ba_del_cb();
@@ -254,16 +268,16 @@ public:
     // Stops a running batch; shown above the progress line while one runs.
     Fl_Button* button_pc_cancel = nullptr;
 
-    static void cb_counter_pc_job(Fl_Widget*, void*);
-    static void cb_del2(Fl_Widget*, void*);
-    static void cb_select3(Fl_Widget*, void*);
-    static void cb_save5(Fl_Widget*, void*);
-    static void cb_set4(Fl_Widget*, void*);
-    static void cb_add2(Fl_Widget*, void*);
-    static void cb_save6(Fl_Widget*, void*);
-    static void cb_load4(Fl_Widget*, void*);
-    static void cb_EXECUTE1(Fl_Widget*, void*);
-    static void cb_cancel1(Fl_Widget*, void*);
+    static Fl_Callback* const cb_counter_pc_job;
+    static Fl_Callback* const cb_del2;
+    static Fl_Callback* const cb_select3;
+    static Fl_Callback* const cb_save5;
+    static Fl_Callback* const cb_set4;
+    static Fl_Callback* const cb_add2;
+    static Fl_Callback* const cb_save6;
+    static Fl_Callback* const cb_load4;
+    static Fl_Callback* const cb_EXECUTE1;
+    static Fl_Callback* const cb_cancel1;
 
     void counter_pc_job_cb();
     void button_pc_del_cb();
@@ -288,9 +302,9 @@ public:
     Fl_Value_Input* value_ag_abs_thickness = nullptr;
     Fl_Airfoil_Box* airfoil_box_ag = nullptr;
 
-    static void cb_set5(Fl_Widget*, void*);
-    static void cb_save7(Fl_Widget*, void*);
-    static void cb_generate(Fl_Widget*, void*);
+    static Fl_Callback* const cb_set5;
+    static Fl_Callback* const cb_save7;
+    static Fl_Callback* const cb_generate;
 
     void button_ag_set_cb();
     void button_ag_save_cb();
@@ -302,12 +316,18 @@ public:
     dialogs dlg;
 
     // The close button or Escape (cancels a running batch first).
-    static void cb_window_main(Fl_Widget*, void*);
+    static Fl_Callback* const cb_window_main;
     void window_main_cb();
 
 private:
     // The gui object of the window that holds widget w.
     static gui* owner(Fl_Widget* w);
+    // The one shape of the window's callbacks: the window that holds the
+    // widget runs the member function (the cb_ names above are these).
+    template <void (gui::*member)()>
+    static void call(Fl_Widget* w, void*) {
+        (owner(w)->*member)();
+    }
 
     void build_window();
     void build_pe_tab();
@@ -333,6 +353,16 @@ private:
     // no such station), and whether the propeller has a station at all.
     bool goto_counter_station();
     bool has_station() const { return prop.stations() > 0; }
+
+    // What the two batch tabs do alike (callbacks.cpp), for either batch:
+    // the shown job going away; the batch file saved and loaded.
+    // False when the batch has one job only, which stays (nothing changes).
+    template <class Batch>
+    bool delete_shown_job(Batch& batch, const Fl_Counter* counter);
+    template <class Batch>
+    void save_batch(Batch& batch, const batch_file_kind& kind);
+    template <class Batch>
+    void load_batch(Batch& batch, const batch_file_kind& kind, void (gui::*show)());
 
     // Runs a batch on its own thread with the window held (callbacks.cpp).
     void run_batch(Fl_Box* line, Fl_Button* cancel, const std::string& step_name, int jobs,

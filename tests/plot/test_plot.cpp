@@ -415,3 +415,15 @@ TEST(Render, PixelsOfAStripChartFollowTheMapping) {
 }
 
 }  // namespace
+
+// A point is marked failed when any of its stations failed, one or more.
+TEST(ResultsFigure, OneFailedStationMarksThePoint) {
+    const std::vector<tot_res> rows = {row(3000, 1, 0.1, 5, 0.12, 0), row(3000, 3, 0.3, 4, 0.10, 1),
+                                       row(3000, 5, 0.5, 3, 0.08, 2)};
+    const plot_figure f = results_figure(rows, plot_quantity::overview);
+    const std::vector<plot_point>& points = f.panels[0].curves.at(0).segments.at(0);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_FALSE(points[0].failed);
+    EXPECT_TRUE(points[1].failed);
+    EXPECT_TRUE(points[2].failed);
+}

@@ -105,3 +105,8 @@ bool process_ends(int pid) {
 
 std::string source_dir() { return TWIRLO_SOURCE_DIR; }
 std::string binary_dir() { return TWIRLO_BINARY_DIR; }
+
+bool in_ci() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
