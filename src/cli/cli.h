@@ -5,14 +5,8 @@
 
 #include <iosfwd>
 
+#include "cli/status.h"
 #include "core/cancel.h"
-
-// Exit status of twirlo-cli.
-enum cli_status {
-    cli_ok = 0,      // everything succeeded
-    cli_failed = 1,  // a file could not be read or written, a job failed, the run was cancelled
-    cli_usage = 2,   // the command line is wrong
-};
 
 // Runs the command given in argv[1] .. argv[argc - 1]: results and reports go
 // to `out`, messages to `err`. With `progress` the batches redraw one progress

@@ -26,6 +26,7 @@
 #include "core/polar.h"
 #include "core/propeller.h"
 #include "core/results.h"
+#include "core/version.h"
 #include "test_support.h"
 #include "core/textio.h"
 
@@ -329,6 +330,9 @@ TEST_F(Cli, HelpAndVersion) {
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_search(version.out, std::regex("^twirlo-cli \\(TWIRLO\\) [0-9]")))
         << version.out;
+    // The project's version, as CMake gives it to both programs.
+    EXPECT_EQ(version.out.rfind(std::string("twirlo-cli (TWIRLO) ") + twirlo_version + "\n", 0),
+              0u);
 }
 
 // A wrong command line: nothing on the output, the problem and a hint on
