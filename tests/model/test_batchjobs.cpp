@@ -5,28 +5,33 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/batchjobs.h"
 
 namespace {
 
+// A default job equals a default job, and differs from one with any one of
+// its fields changed.
+template <class Job>
+void expect_every_field_counts(const std::vector<std::function<void(Job&)>>& changes) {
+    EXPECT_EQ(Job(), Job());
+    for (const auto& change : changes) {
+        Job changed;
+        change(changed);
+        EXPECT_NE(Job(), changed);
+    }
+}
+
 TEST(BatchJobs, EqualWhenEveryFieldIsEqual) {
-    const job_analysis a;
-    const std::function<void(job_analysis&)> analysis_changes[] = {
+    expect_every_field_counts<job_analysis>({
         [](job_analysis& j) { j.prop_file = "p"; },   [](job_analysis& j) { j.env_file = "e"; },
         [](job_analysis& j) { j.save_to = "s"; },     [](job_analysis& j) { j.rpm_from = 1; },
         [](job_analysis& j) { j.rpm_steps = 1; },     [](job_analysis& j) { j.rpm_to = 1; },
         [](job_analysis& j) { j.velocity_from = 1; }, [](job_analysis& j) { j.velocity_steps = 1; },
         [](job_analysis& j) { j.velocity_to = 1; },
-    };
-    EXPECT_EQ(a, job_analysis());
-    for (const auto& change : analysis_changes) {
-        job_analysis b;
-        change(b);
-        EXPECT_NE(a, b);
-    }
-    const job_polar p;
-    const std::function<void(job_polar&)> polar_changes[] = {
+    });
+    expect_every_field_counts<job_polar>({
         [](job_polar& j) { j.coordinates_file = "c"; }, [](job_polar& j) { j.save_to = "s"; },
         [](job_polar& j) { j.panels = 1; },             [](job_polar& j) { j.le_te = 2; },
         [](job_polar& j) { j.ncrit = 1; },              [](job_polar& j) { j.iterations = 1; },
@@ -34,13 +39,7 @@ TEST(BatchJobs, EqualWhenEveryFieldIsEqual) {
         [](job_polar& j) { j.rnr_to = 1; },             [](job_polar& j) { j.aoa_from = 1; },
         [](job_polar& j) { j.aoa_to_pos = 1; },         [](job_polar& j) { j.aoa_to_neg = 1; },
         [](job_polar& j) { j.aoa_inc = 2; },
-    };
-    EXPECT_EQ(p, job_polar());
-    for (const auto& change : polar_changes) {
-        job_polar b;
-        change(b);
-        EXPECT_NE(p, b);
-    }
+    });
 }
 
 TEST(BatchJobs, ListCursorDeleteAndScratchJob) {
