@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -46,11 +48,13 @@ void write(const fs::path& name, const std::string& text) {
     out << text;
 }
 
-// The grid job of the APC case, written to a batch file and loaded from it.
-batch_analysis apc_batch() {
+// The grid job of the APC case (steps x steps points), written to a batch
+// file and loaded from it.
+batch_analysis apc_batch(int steps = grid_steps) {
     const fs::path ba = scratch() / "apc.ba";
     write(ba, "1\n\n" + apc_prop + "\n" + sample_env + "\n" + (scratch() / "apc.csv").string() +
-                  "\n4000\n101\n7000\n2\n101\n12\n");
+                  "\n4000\n" + std::to_string(steps) + "\n7000\n2\n" + std::to_string(steps) +
+                  "\n12\n");
     batch_analysis b;
     b.load(ba.string());
     return b;
@@ -66,6 +70,48 @@ void BM_apc_batch(benchmark::State& state) {
         static_cast<double>(state.iterations()) * grid_steps * grid_steps, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_apc_batch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The APC grid on one worker with the analysis options: 0 none (the written
+// iteration), 1 the robust solver, 2 robust with tip loss and the extended
+// polar. Reports CPU time per point.
+void BM_apc_batch_options(benchmark::State& state) {
+    batch_analysis b = apc_batch();
+    b.workers(1);
+    analysis_options o;
+    if (state.range(0) >= 1) o.solver = solver_kind::robust;
+    if (state.range(0) >= 2) o.tip_loss = o.extend_polar = true;
+    b.options(o);
+    for (auto _ : state) b.exec();
+    state.counters["us/point"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * grid_steps * grid_steps * 1e-6,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_apc_batch_options)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Peak memory of a whole batch of the APC case on a grid of n x n points,
+// run in a child process of its own so that each grid size is measured
+// alone (peak_rss_MB: the child's peak resident set).
+void BM_apc_grid_memory(benchmark::State& state) {
+    const int steps = static_cast<int>(state.range(0));
+    double peak_mb = 0;
+    for (auto _ : state) {
+        const pid_t child = fork();
+        if (child == 0) {
+            batch_analysis b = apc_batch(steps);
+            b.workers(1);
+            b.exec();
+            _exit(0);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child > 0 && wait4(child, &status, 0, &usage) == child)
+            peak_mb = static_cast<double>(usage.ru_maxrss) / 1024;
+    }
+    state.counters["peak_rss_MB"] = peak_mb;
+    state.counters["points"] = static_cast<double>(steps) * steps;
+}
+BENCHMARK(BM_apc_grid_memory)->Arg(101)->Arg(401)->Arg(1001)->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->UseRealTime();
 
 // The operating points of the APC grid.
 std::vector<environment> apc_points() {

@@ -243,9 +243,10 @@ private:
     environment left_;
 };
 
-// The row of a point, and the density and viscosity it was computed with.
+// The row of a point as its results file line, and the density and
+// viscosity it was computed with.
 struct point_row {
-    tot_res row;
+    std::string line;
     double density = 0;
     double viscosity = 0;
 };
@@ -274,7 +275,8 @@ point_result analyse_point(const job_analysis& job, int i, int j, analysis_works
     w.solver.bet(w.prop, w.env, w.sta, w.files);
     w.solver.sum_up(w.prop, w.env, w.sta, w.res);
     w.res.rewind();
-    out.row = w.res.data();
+    out.line.clear();
+    append_results_csv_line(out.line, w.res.data());
     out.density = w.env.density();
     out.viscosity = w.env.viscosity();
     return point_result::computed;
@@ -337,16 +339,19 @@ int batch_analysis::exec(const file_store& files, const batch_progress& progress
         const int nr = nr_of_job();
         job_report entry = report_entry(nr, "results file", job.save_to);
         pool.start_job(left);
-        results res;
-        res.clear();
+        // The rows go to the results file's temporary as they come, in
+        // grid order.
+        results_writer file(job.save_to);
         const long long points = job.rpm_steps > 0 && job.velocity_steps > 0
                                      ? static_cast<long long>(job.rpm_steps) * job.velocity_steps
                                      : 0;
         long long done = 0, computed = 0, no_propeller = 0, no_environment = 0;
+        std::vector<point_result> results_of;
+        std::vector<point_row> rows;
         for (long long first = 0; first < points && !report_.cancelled; first += block) {
             const std::size_t n = static_cast<std::size_t>(std::min<long long>(block, points - first));
-            std::vector<point_result> results_of(n);
-            std::vector<point_row> rows(n);
+            results_of.resize(n);
+            rows.resize(n);
             const std::size_t started = parallel_for(
                 n, workers_,
                 [&](std::size_t k) {
@@ -368,7 +373,7 @@ int batch_analysis::exec(const file_store& files, const batch_progress& progress
                 switch (results_of[k]) {
                 case point_result::computed:
                     ++computed;
-                    res.add_data(rows[k].row);
+                    file.add_line(rows[k].line);
                     left.density(rows[k].density);
                     left.viscosity(rows[k].viscosity);
                     break;
@@ -400,7 +405,7 @@ int batch_analysis::exec(const file_store& files, const batch_progress& progress
                       : computed < points ? job_state::failed
                                           : job_state::done;
         entry.file_result =
-            res.save_csv(job.save_to, workers_) == 0 ? file_state::written : file_state::failed;
+            file.commit() == 0 ? file_state::written : file_state::failed;
         report_.jobs.push_back(entry);
     }
     return report_.clean() ? batch_complete : batch_incomplete;

@@ -403,8 +403,20 @@ public:
 
         const double q = 0.5 * rho_ * w * w * chord;
         const double phi = phi_deg * 2 * pi / 360;
-        const double thrust = blades * q * (cl * std::cos(phi) - cd * std::sin(phi));
-        const double torque = radius * blades * q * (cl * std::sin(phi) + cd * std::cos(phi));
+        // The velocity triangle gives the inflow angle's cosine and sine
+        // (to the last bit or two of what cos and sin of phi give, which the
+        // results' six digits do not show); where it does not close, they
+        // come from phi.
+        double cos_phi, sin_phi;
+        if (w > 0 && w <= std::numeric_limits<double>::max()) {
+            cos_phi = v2 / w;
+            sin_phi = v0 / w;
+        } else {
+            cos_phi = std::cos(phi);
+            sin_phi = std::sin(phi);
+        }
+        const double thrust = blades * q * (cl * cos_phi - cd * sin_phi);
+        const double torque = radius * blades * q * (cl * sin_phi + cd * cos_phi);
         thrust_ = thrust;
         torque_ = torque;
         // Both updates use the axial factor of this pass; the loss factor
@@ -468,11 +480,19 @@ sta_res analysis::solve_station(const polar& pol, const station_input& station,
 std::vector<sta_res> analysis::solve_stations(const std::vector<station_task>& tasks,
                                               const environment& env,
                                               const analysis_options& options, double tolerance) {
-    std::vector<sta_res> results(tasks.size());
+    std::vector<sta_res> results;
+    solve_stations(tasks, env, options, results, tolerance);
+    return results;
+}
+
+void analysis::solve_stations(const std::vector<station_task>& tasks, const environment& env,
+                              const analysis_options& options, std::vector<sta_res>& results,
+                              double tolerance) {
+    results.resize(tasks.size());
     if (options.solver != solver_kind::fixed_point) {
         for (std::size_t i = 0; i < tasks.size(); ++i)
             results[i] = solve_station(*tasks[i].pol, tasks[i].station, env, options, tolerance);
-        return results;
+        return;
     }
     // Each lane iterates one station; a lane whose station is done takes the
     // next one that needs iterating.
@@ -505,7 +525,6 @@ std::vector<sta_res> analysis::solve_stations(const std::vector<station_task>& t
             busy -= !lane[l].has_value();
         }
     }
-    return results;
 }
 
 namespace {
@@ -542,23 +561,23 @@ int analysis::bet(propeller& prop, environment& env, station_results& sta, file_
     const file_snapshot snapshot(files);
     sta.clear();
     station_input station = blade_input(prop);
-    std::vector<station_task> tasks;
-    std::vector<bool> loaded;
+    tasks_.clear();
+    loaded_.clear();
     for (prop.rewind(); !prop.at_end(); prop.next_station()) {
         sta_data& s = prop.station();
         polar& pol = s.foil.polar_data;
-        loaded.push_back(pol.load(s.foil.polar_filename(), files) == 0);
-        if (!loaded.back()) continue;
+        loaded_.push_back(pol.load(s.foil.polar_filename(), files) == 0);
+        if (!loaded_.back()) continue;
         station.radius = prop.station_radius();
         station.chord = s.chord();
         station.angle = s.angle();
-        tasks.push_back({&pol, station});
+        tasks_.push_back({&pol, station});
     }
-    const std::vector<sta_res> solved = solve_stations(tasks, env, options_);
+    solve_stations(tasks_, env, options_, solved_);
     std::size_t next = 0;
-    for (const bool ok : loaded) {
+    for (const char ok : loaded_) {
         if (ok)
-            sta.add_sta_res(solved[next++]);
+            sta.add_sta_res(solved_[next++]);
         else
             sta.add_sta_res(0, 0, 0, 0, 0, station_error::polar_not_loaded);
     }

@@ -81,6 +81,11 @@ public:
                                                const environment& env,
                                                const analysis_options& options,
                                                double tolerance = converged_a);
+    // The same into `results` (resized to the tasks' count), which keeps its
+    // memory from one call to the next.
+    static void solve_stations(const std::vector<station_task>& tasks, const environment& env,
+                               const analysis_options& options, std::vector<sta_res>& results,
+                               double tolerance = converged_a);
 
     // Prandtl's loss factor of the tip (and of the hub) at inflow angle phi
     // (radians), never below loss_floor: the momentum terms divide by it.
@@ -98,6 +103,11 @@ public:
 
 private:
     analysis_options options_;
+    // bet's working lists, kept so that a solver analysing point after point
+    // takes no memory per point.
+    std::vector<station_task> tasks_;
+    std::vector<char> loaded_;
+    std::vector<sta_res> solved_;
 };
 
 // The stations of the propeller, hub to tip, each with its result (as many

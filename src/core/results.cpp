@@ -3,6 +3,7 @@
 #include "core/results.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 
 #include "core/parallel.h"
@@ -104,12 +105,63 @@ const char* const station_header = "radius;chord;angle;thrust;torque;reynoldsnr;
 
 std::string results_csv_header() { return results_header; }
 
+namespace {
+
+void append_results_csv_fields(std::string& out, const tot_res& r) {
+    for (double v : {r.rpm(), r.velocity(), r.thrust(), r.torque(), r.power(), r.adv_ratio(),
+                     r.eff(), r.ct(), r.cp()}) {
+        append_g(out, v);
+        out += ';';
+    }
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, r.errors()).ptr;
+    out.append(digits, end);
+}
+
+}  // namespace
+
 std::string results_csv_row(const tot_res& r) {
     std::string line;
-    for (double v : {r.rpm(), r.velocity(), r.thrust(), r.torque(), r.power(), r.adv_ratio(),
-                     r.eff(), r.ct(), r.cp()})
-        line += fmt_g(v) + ';';
-    return line + std::to_string(r.errors());
+    append_results_csv_fields(line, r);
+    return line;
+}
+
+void append_results_csv_line(std::string& out, const tot_res& r) {
+    append_results_csv_fields(out, r);
+    out += '\n';
+}
+
+namespace {
+// What a results_writer gathers before it writes.
+constexpr std::size_t writer_buffer = std::size_t(1) << 16;
+}  // namespace
+
+results_writer::results_writer(const std::string& filename) : file_(filename) {
+    buffer_.reserve(writer_buffer + 512);
+    buffer_ = results_csv_header() + '\n';
+}
+
+void results_writer::flush_if_full() {
+    if (buffer_.size() < writer_buffer) return;
+    file_.write(buffer_);  // a failure is kept by the file and told by commit
+    buffer_.clear();
+}
+
+void results_writer::add_line(std::string_view line) {
+    buffer_ += line;
+    flush_if_full();
+}
+
+void results_writer::add(const tot_res& r) {
+    append_results_csv_line(buffer_, r);
+    flush_if_full();
+}
+
+int results_writer::commit() {
+    const int result = to_result(file_.commit(buffer_));
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    return result;
 }
 
 // The records are written in pieces, each piece's lines made by one worker,
@@ -121,7 +173,7 @@ int results::save_csv(const std::string& filename, int workers) {
     std::vector<std::string> pieces((list_.size() + piece - 1) / piece);
     parallel_for(pieces.size(), workers, [&](std::size_t p) {
         const std::size_t end = std::min(list_.size(), (p + 1) * piece);
-        for (std::size_t i = p * piece; i < end; ++i) pieces[p] += results_csv_row(list_[i]) + '\n';
+        for (std::size_t i = p * piece; i < end; ++i) append_results_csv_line(pieces[p], list_[i]);
     });
     std::string text = results_csv_header() + '\n';
     for (const std::string& lines : pieces) text += lines;

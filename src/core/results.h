@@ -4,7 +4,10 @@
 #define TWIRLO_RESULTS_H
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/savefile.h"
 
 // The error code of a station result; the values are the numbers stored and
 // shown in the analysis tab's legend.
@@ -161,5 +164,28 @@ private:
 // without the line end: the fields separated by ";".
 std::string results_csv_header();
 std::string results_csv_row(const tot_res& r);
+// The record's line with its line end, appended to out.
+void append_results_csv_line(std::string& out, const tot_res& r);
+
+// A results file written as its records come, so that memory stays the same
+// however many there are: the header, then the lines in the order they are
+// added, the file put in place by commit (the save helper's atomic save).
+// The file is the one results::save_csv writes for the same records. When
+// the file cannot be created at the start, commit says so as save_csv would.
+class results_writer {
+public:
+    explicit results_writer(const std::string& filename);
+    // A ready line (append_results_csv_line).
+    void add_line(std::string_view line);
+    void add(const tot_res& r);
+    // The save's result, as save_csv returns it. Once only.
+    int commit();
+
+private:
+    void flush_if_full();
+
+    save_file file_;
+    std::string buffer_;
+};
 
 #endif

@@ -104,8 +104,8 @@ void save_file::discard() {
     temp_.clear();
 }
 
-save_status save_file::commit(std::string_view text) {
-    if (fd_ < 0) return save_status::not_opened;
+bool save_file::write(std::string_view text) {
+    if (fd_ < 0) return false;
     const char* p = text.data();
     std::size_t left = text.size();
     while (left > 0) {
@@ -113,11 +113,18 @@ save_status save_file::commit(std::string_view text) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             discard();
-            return save_status::not_written;
+            failed_ = true;
+            return false;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+save_status save_file::commit(std::string_view text) {
+    if (fd_ < 0) return failed_ ? save_status::not_written : save_status::not_opened;
+    if (!write(text)) return save_status::not_written;
     const bool flushed = ::fsync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;

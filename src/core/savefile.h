@@ -33,6 +33,10 @@ public:
     // Writes text as the file's whole content and renames the temporary file
     // over the target. Once only.
     save_status commit(std::string_view text);
+    // Writes text as the next part of the content, for writers that write as
+    // they go; commit then writes the last part. False when the write failed:
+    // the save is then given up (commit says not_written).
+    bool write(std::string_view text);
 
 private:
     void discard();
@@ -40,6 +44,7 @@ private:
     std::string target_;
     std::string temp_;
     int fd_ = -1;
+    bool failed_ = false;  // a write failed
 };
 
 // Both steps at once.

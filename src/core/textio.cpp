@@ -15,12 +15,24 @@
 #include <cstdio>
 #include <cstring>
 
-std::string fmt_g(double value) {
-    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+void append_g(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += std::signbit(value) ? "-nan" : "nan";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-inf" : "inf";
+        return;
+    }
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-    return std::string(buf, res.ptr);
+    out.append(buf, res.ptr);
+}
+
+std::string fmt_g(double value) {
+    std::string text;
+    append_g(text, value);
+    return text;
 }
 
 bool read_line(std::istream& in, std::string& line) {

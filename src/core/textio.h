@@ -12,6 +12,8 @@
 // A double as printf's "%g" writes it: six significant digits, the shorter of
 // fixed and exponent notation, trailing zeros removed.
 std::string fmt_g(double value);
+// The same appended to out.
+void append_g(std::string& out, double value);
 
 // Reads one line without its line end; a CR before the LF is dropped.
 // Returns false at the end of the input when nothing was read.

@@ -284,6 +284,12 @@ std::vector<writer_case> writers() {
              return p.save(f);
          }},
         {"results", [](const std::string& f) { return results().save_csv(f); }},
+        {"results as they come",  // more than the writer gathers before it writes
+         [](const std::string& f) {
+             results_writer w(f);
+             for (int i = 0; i < 2000; ++i) w.add(tot_res(i, 1, 2, 3, 4, 5, 6, 7, 8, 0));
+             return w.commit();
+         }},
         {"station table",
          [](const std::string& f) { return save_station_csv(f, {station_row()}); }},
         {"DXF",

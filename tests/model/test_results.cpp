@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
 #include "core/results.h"
 #include "test_support.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -122,6 +125,28 @@ TEST(ResultsFile, NonFiniteValuesAreWrittenLikePrintf) {
     list.add_data(3000, 0, nan, -nan, inf, -inf, 0, 0, 0, 18);
     ASSERT_EQ(list.save_csv("odd.csv"), 0);
     EXPECT_EQ(read_lines("odd.csv")[1], "3000;0;nan;-nan;inf;-inf;0;0;0;18");
+}
+
+// Written as the records come, the file is the one save_csv writes for the
+// same records, also across the writer's buffer (thousands of lines, odd
+// values, a negative error count), and no file is there before the commit.
+TEST(ResultsFile, WrittenAsTheRecordsComeIsTheSameFile) {
+    scratch_dir dir;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    results list;
+    list.clear();
+    results_writer writer("stream.csv");
+    for (int i = 0; i < 5000; ++i) {
+        const tot_res r(1000 + 0.1 * i, i % 7 == 0 ? nan : i * 1e-3, i % 11 == 0 ? -inf : 1.0 / (i + 1),
+                        -i, 1e300 * i, 0, 0.5, 1e-310, 12345678, i % 5 - 2);
+        list.add_data(r);
+        writer.add(r);
+    }
+    EXPECT_FALSE(fs::exists("stream.csv"));
+    ASSERT_EQ(writer.commit(), 0);
+    ASSERT_EQ(list.save_csv("list.csv", 2), 0);
+    EXPECT_EQ(read_file("stream.csv"), read_file("list.csv"));
 }
 
 TEST(ResultsFile, UnwritablePathWritesNothing) {
