@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/filecache.h"
 #include "core/analysis.h"
 #include "batch/batchmodes.h"
 #include "bench_stations.h"
@@ -72,13 +73,14 @@ void setup() {
 // its tables are taken from the cache after one look at the file).
 void BM_bet(benchmark::State& state) {
     setup();
+    file_store files;
     propeller prop;
-    prop.load("bench.prop");
+    prop.load("bench.prop", files);
     environment env(10, 3000, 1.225, 1.7894e-05);
     station_results sta;
     analysis solver;
     for (auto _ : state) {
-        solver.bet(prop, env, sta);
+        solver.bet(prop, env, sta, files);
         benchmark::DoNotOptimize(sta);
     }
     state.counters["stations"] = benchmark::Counter(
@@ -120,17 +122,19 @@ BENCHMARK(BM_iteration)->Unit(benchmark::kMillisecond);
 // polar files); all come from the cache after one look at each file.
 void BM_polar_load(benchmark::State& state) {
     setup();
+    file_store files;
     for (auto _ : state) {
         polar pol;
-        benchmark::DoNotOptimize(pol.load("foil.pol"));
+        benchmark::DoNotOptimize(pol.load("foil.pol", files));
     }
 }
 BENCHMARK(BM_polar_load)->Unit(benchmark::kMicrosecond);
 
 void BM_propeller_load(benchmark::State& state) {
     setup();
+    file_store files;
     propeller prop;
-    for (auto _ : state) benchmark::DoNotOptimize(prop.load("bench.prop"));
+    for (auto _ : state) benchmark::DoNotOptimize(prop.load("bench.prop", files));
 }
 BENCHMARK(BM_propeller_load)->Unit(benchmark::kMicrosecond);
 
@@ -141,7 +145,8 @@ void BM_batch_exec(benchmark::State& state) {
     batch.prop_file("bench.prop");
     batch.env_file("bench.env");
     batch.save_to("bench.csv");
-    for (auto _ : state) batch.exec();
+    file_store files;
+    for (auto _ : state) batch.exec(files);
     state.counters["points"] = benchmark::Counter(static_cast<double>(state.iterations()) * 77,
                                                   benchmark::Counter::kIsRate);
 }

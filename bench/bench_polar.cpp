@@ -72,13 +72,14 @@ std::string saved_polar(const std::string& name) {
 // Files read and converted: the benchmark cycles through more polar files
 // than the cache keeps, so that every load reads and converts its file.
 void BM_polar_load(benchmark::State& state) {
-    const std::size_t files = file_cache_base::max_files + 36;
+    const std::size_t files = file_store::max_files + 36;
+    file_store store;
     std::vector<std::string> names;
     for (std::size_t k = 0; k < files; ++k) names.push_back(saved_polar(std::to_string(k)));
     std::size_t k = 0;
     for (auto _ : state) {
         polar loaded;
-        benchmark::DoNotOptimize(loaded.load(names[k]));
+        benchmark::DoNotOptimize(loaded.load(names[k], store));
         if (++k == files) k = 0;
     }
     state.counters["lines/s"] = benchmark::Counter(
@@ -92,8 +93,9 @@ BENCHMARK(BM_polar_load);
 void BM_polar_reload_unchanged(benchmark::State& state) {
     const std::string file = saved_polar("same");
     while (!file_settled(file)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    file_store files;
     polar p;
-    for (auto _ : state) benchmark::DoNotOptimize(p.load(file));
+    for (auto _ : state) benchmark::DoNotOptimize(p.load(file, files));
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_polar_reload_unchanged);

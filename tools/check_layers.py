@@ -86,7 +86,9 @@ def main():
                     if m:
                         target = m.group(1)
                         where = f"{rel}:{number}"
-                        if not os.path.isfile(os.path.join(root, target)):
+                        # a header that the build makes from <header>.in counts
+                        header = os.path.join(root, target)
+                        if not (os.path.isfile(header) or os.path.isfile(header + ".in")):
                             problems.append(f'{where}: "{target}" is not a header under src/ '
                                             "(write includes with their folder)")
                             continue

@@ -123,21 +123,6 @@ int load_jobs(const std::string& filename, std::vector<Job>& jobs,
     return 0;
 }
 
-// Job n (1-based) of the list when it exists.
-int goto_nth(std::size_t& cursor, std::size_t count, int n) {
-    if (n < 1 || static_cast<std::size_t>(n) > count) return 1;
-    cursor = static_cast<std::size_t>(n - 1);
-    return 0;
-}
-
-// Removes the job at the cursor; the last remaining job stays.
-template <class Job>
-int delete_at(std::vector<Job>& jobs, std::size_t cursor) {
-    if (jobs.size() < 2 || cursor >= jobs.size()) return 1;
-    jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(cursor));
-    return 0;
-}
-
 // A file loaded by a worker: its name, what the load found in the files and
 // the load's result. While all those files are as they were, loading the
 // same name again would give the same object: it is kept as it is. Whether
@@ -162,8 +147,8 @@ struct loaded_from {
     // Loads filename into object unless it holds that file's content already.
     // changes: the watch's count at the start of this point.
     template <class Object>
-    int load(Object& object, const std::string& name, file_snapshot& snapshot, file_watch* watch,
-             std::uint64_t changes) {
+    int load(Object& object, const std::string& name, file_store& store, file_snapshot& snapshot,
+             change_watch* watch, std::uint64_t changes) {
         ++loads;
         if (filename == name) {
             if (watched && changes == watched_at) {
@@ -185,7 +170,7 @@ struct loaded_from {
             }
         }
         const std::size_t before = snapshot.files().size();
-        result = object.load(name);
+        result = object.load(name, store);
         filename = name;
         files.assign(snapshot.files().begin() + static_cast<std::ptrdiff_t>(before),
                      snapshot.files().end());
@@ -196,7 +181,7 @@ struct loaded_from {
 private:
     // Watches the files; at: the watch's count after that. False when they
     // are not to be watched now.
-    bool start_watching(file_watch* watch, std::uint64_t& at) {
+    bool start_watching(change_watch* watch, std::uint64_t& at) {
         if (watch == nullptr || !watchable || loads < rewatch_from) return false;
         for (const file_snapshot::seen& f : files)
             if (!f.stable || !watch->add(f.filename)) {
@@ -211,6 +196,9 @@ private:
 // The working objects of one worker of a batch analysis. Each watches its
 // own files, so that workers never wait for each other to look.
 struct analysis_workspace {
+    explicit analysis_workspace(const file_store& shared) : files(shared) {}
+
+    file_store files;
     file_watch watch;
     propeller prop;
     loaded_from prop_loaded;
@@ -232,10 +220,12 @@ struct analysis_workspace {
 // time and made when none is free.
 class workspace_pool {
 public:
+    explicit workspace_pool(const file_store& files) : files_(files) {}
+
     std::unique_ptr<analysis_workspace> take() {
         std::lock_guard<std::mutex> hold(lock_);
         if (free_.empty()) {
-            auto w = std::make_unique<analysis_workspace>();
+            auto w = std::make_unique<analysis_workspace>(files_);
             w->start_job(left_);
             return w;
         }
@@ -254,6 +244,7 @@ public:
     }
 
 private:
+    const file_store& files_;
     std::mutex lock_;
     std::vector<std::unique_ptr<analysis_workspace>> free_;
     environment left_;
@@ -278,22 +269,22 @@ enum class point_result { computed, no_propeller, no_stations, no_environment };
 // solver only reloads its polars from the same files and moves its cursor.
 point_result analyse_point(const job_analysis& job, int i, int j, analysis_workspace& w,
                            point_row& out, double density, double viscosity) {
-    file_snapshot snapshot;
+    file_snapshot snapshot(w.files);
     const std::uint64_t changes = w.watch.changes();
-    if (w.prop_loaded.load(w.prop, job.prop_file, snapshot, &w.watch, changes) != 0)
+    if (w.prop_loaded.load(w.prop, job.prop_file, w.files, snapshot, &w.watch, changes) != 0)
         return point_result::no_propeller;
     // A propeller without a station (none declared, or a file of another
     // kind read as one) gives no result, only zeros.
     if (w.prop.stations() == 0) return point_result::no_stations;
     w.prop.rewind();
-    if (w.env_loaded.load(w.env, job.env_file, snapshot, &w.watch, changes) != 0)
+    if (w.env_loaded.load(w.env, job.env_file, w.files, snapshot, &w.watch, changes) != 0)
         return point_result::no_environment;
     w.env.rpm(grid_value(job.rpm_from, job.rpm_to, job.rpm_steps, i));
     w.env.velocity(grid_value(job.velocity_from, job.velocity_to, job.velocity_steps, j));
     if (!std::isnan(density)) w.env.density(density);
     if (!std::isnan(viscosity)) w.env.viscosity(viscosity);
     w.res.clear();
-    w.solver.bet(w.prop, w.env, w.sta);
+    w.solver.bet(w.prop, w.env, w.sta, w.files);
     w.solver.sum_up(w.prop, w.env, w.sta, w.res);
     w.res.rewind();
     out.line.clear();
@@ -380,46 +371,38 @@ int progress_count(long long n) { return n > INT_MAX ? INT_MAX : static_cast<int
 // ---- batch analysis ----
 
 
-batch_analysis::batch_analysis() : jobs_(1) {}
-
-int batch_analysis::goto_job(int n) { return goto_nth(cursor_, jobs_.size(), n); }
-
-int batch_analysis::rewind() {
-    cursor_ = 0;
-    return 0;
-}
+batch_analysis::batch_analysis() = default;
 
 int batch_analysis::add_job(const std::string& prop_file, const std::string& env_file,
                             const std::string& save_to, double rpm_from, int rpm_steps,
                             double rpm_to, double velocity_from, int velocity_steps,
                             double velocity_to) {
-    jobs_.emplace_back(prop_file, env_file, save_to, rpm_from, rpm_steps, rpm_to, velocity_from,
-                       velocity_steps, velocity_to);
+    jobs_.add(job_analysis(prop_file, env_file, save_to, rpm_from, rpm_steps, rpm_to,
+                           velocity_from, velocity_steps, velocity_to));
     return 0;
 }
 
-int batch_analysis::delete_job() { return delete_at(jobs_, cursor_); }
-
-int batch_analysis::clear() {
-    jobs_.clear();
-    cursor_ = 0;
-    return 0;
-}
 
 // The points of a job are independent: they are computed on the workers in
 // blocks of grid order, and each block's rows are added in that order, so
 // that the results file is the same for any number of workers. progress
 // reports each point as it is done.
+int batch_analysis::exec(const batch_progress& progress, const cancel_flag* cancel) {
+    const file_store files;
+    return exec(files, progress, cancel);
+}
+
 // Memory that runs out (a library's exception) stops the batch with a report
 // instead of ending the program; the job in progress writes nothing.
-int batch_analysis::exec(const batch_progress& progress, const cancel_flag* cancel) try {
+int batch_analysis::exec(const file_store& files, const batch_progress& progress,
+                         const cancel_flag* cancel) try {
     const std::size_t block = 4096;
-    workspace_pool pool;
+    workspace_pool pool(files);
     environment left;  // what the jobs so far left in the environment
     report_ = batch_report();
     const int count = jobs();
-    for (cursor_ = 0; cursor_ < jobs_.size(); ++cursor_) {
-        const job_analysis& job = jobs_[cursor_];
+    for (jobs_.rewind(); jobs_.cursor() < jobs_.all().size(); jobs_.cursor(jobs_.cursor() + 1)) {
+        const job_analysis& job = jobs_.job();
         const int nr = nr_of_job();
         job_report entry = report_entry(nr, "results file", job.save_to);
         pool.start_job(left);
@@ -535,50 +518,36 @@ int batch_analysis::exec(const batch_progress& progress, const cancel_flag* canc
     return report_.clean() ? batch_complete : batch_incomplete;
 } catch (const std::exception& e) {
     report_.stopped = stopped_by(e);
-    cursor_ = jobs_.size();
+    jobs_.cursor(jobs_.all().size());
     return batch_incomplete;
 }
 
 int batch_analysis::save(const std::string& filename) {
-    if (save_jobs(filename, jobs_) != 0) return 1;
-    cursor_ = 0;
+    if (save_jobs(filename, jobs_.all()) != 0) return 1;
+    jobs_.rewind();
     return 0;
 }
 
 int batch_analysis::load(const std::string& filename) {
-    if (load_jobs(filename, jobs_, analysis_job, jobs_in_file_) != 0) return 1;
-    cursor_ = 0;
+    if (load_jobs(filename, jobs_.all(), analysis_job, jobs_in_file_) != 0) return 1;
+    jobs_.rewind();
     return 0;
 }
 
 // ---- batch polar ----
 
 
-batch_polar::batch_polar() : jobs_(1) {}
-
-int batch_polar::goto_job(int n) { return goto_nth(cursor_, jobs_.size(), n); }
-
-int batch_polar::rewind() {
-    cursor_ = 0;
-    return 0;
-}
+batch_polar::batch_polar() = default;
 
 int batch_polar::add_job(const std::string& coordinates_file, const std::string& save_to,
                          int panels, double le_te, double ncrit, int iterations,
                          double rnr_from, int rnr_steps, double rnr_to, double aoa_from,
                          double aoa_to_pos, double aoa_to_neg, double aoa_inc) {
-    jobs_.emplace_back(coordinates_file, save_to, panels, le_te, ncrit, iterations, rnr_from,
-                       rnr_steps, rnr_to, aoa_from, aoa_to_pos, aoa_to_neg, aoa_inc);
+    jobs_.add(job_polar(coordinates_file, save_to, panels, le_te, ncrit, iterations, rnr_from,
+                        rnr_steps, rnr_to, aoa_from, aoa_to_pos, aoa_to_neg, aoa_inc));
     return 0;
 }
 
-int batch_polar::delete_job() { return delete_at(jobs_, cursor_); }
-
-int batch_polar::clear() {
-    jobs_.clear();
-    cursor_ = 0;
-    return 0;
-}
 
 // The XFOIL runs of all jobs go to one pool; each job's polar is written as
 // soon as it is complete, in job order, so that of two jobs naming the same
@@ -610,11 +579,12 @@ lines few_angles(const job_polar& job, const polar& made) {
 int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel) try {
     report_ = batch_report();
     const int count = jobs();
-    std::vector<polar> polars(jobs_.size());
+    const std::vector<job_polar>& jobs = jobs_.all();
+    std::vector<polar> polars(jobs.size());
     std::vector<polar*> targets;
-    for (std::size_t n = 0; n < jobs_.size(); ++n) {
+    for (std::size_t n = 0; n < jobs.size(); ++n) {
         targets.push_back(&polars[n]);
-        report_.jobs.push_back(report_entry(static_cast<int>(n) + 1, "polar file", jobs_[n].save_to));
+        report_.jobs.push_back(report_entry(static_cast<int>(n) + 1, "polar file", jobs[n].save_to));
     }
     const polar_step step = [&](std::size_t job, int k, int steps) {
         if (progress) progress(static_cast<int>(job) + 1, count, k, steps);
@@ -624,12 +594,12 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
         if (outcome.state == polar_state::not_run) return;
         std::size_t points = 0;
         for (const auto& table : polars[n].tables()) points += table.second.entries().size();
-        entry.computed = n_of_m(outcome.steps_done, std::max(jobs_[n].rnr_steps, 0),
+        entry.computed = n_of_m(outcome.steps_done, std::max(jobs[n].rnr_steps, 0),
                                 "Reynolds numbers") +
                          ", " + std::to_string(points) + " points";
         switch (outcome.state) {
         case polar_state::done:
-            if (points == 0 && jobs_[n].rnr_steps > 0) {
+            if (points == 0 && jobs[n].rnr_steps > 0) {
                 // XFOIL ran but converged nowhere: an empty polar replaces
                 // no file (an old good polar stays), and the job failed.
                 entry.state = job_state::failed;
@@ -638,9 +608,9 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
                 break;
             }
             entry.state = job_state::done;
-            entry.file_result = polars[n].save(jobs_[n].save_to) == 0 ? file_state::written
+            entry.file_result = polars[n].save(jobs[n].save_to) == 0 ? file_state::written
                                                                       : file_state::failed;
-            for (const std::string& few : few_angles(jobs_[n], polars[n]))
+            for (const std::string& few : few_angles(jobs[n], polars[n]))
                 entry.problems.push_back(few);
             break;
         case polar_state::failed:
@@ -661,24 +631,24 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
         }
     };
     const xfoil_options options{workers_, timeout_, cancel};
-    report_.stopped = generate_polars(jobs_, targets, options, step, finished);
+    report_.stopped = generate_polars(jobs, targets, options, step, finished);
     note_kept_files(report_);
-    cursor_ = jobs_.size();
+    jobs_.cursor(jobs.size());
     return report_.clean() ? batch_complete : batch_incomplete;
 } catch (const std::exception& e) {
     report_.stopped = stopped_by(e);
-    cursor_ = jobs_.size();
+    jobs_.cursor(jobs_.all().size());
     return batch_incomplete;
 }
 
 int batch_polar::save(const std::string& filename) {
-    if (save_jobs(filename, jobs_) != 0) return 1;
-    cursor_ = 0;
+    if (save_jobs(filename, jobs_.all()) != 0) return 1;
+    jobs_.rewind();
     return 0;
 }
 
 int batch_polar::load(const std::string& filename) {
-    if (load_jobs(filename, jobs_, polar_job, jobs_in_file_) != 0) return 1;
-    cursor_ = 0;
+    if (load_jobs(filename, jobs_.all(), polar_job, jobs_in_file_) != 0) return 1;
+    jobs_.rewind();
     return 0;
 }

@@ -28,10 +28,10 @@ class batch_analysis {
 public:
     batch_analysis();
 
-    int jobs() const { return static_cast<int>(jobs_.size()); }
-    int nr_of_job() const { return static_cast<int>(cursor_) + 1; }
-    int goto_job(int n);
-    int rewind();
+    int jobs() const { return jobs_.jobs(); }
+    int nr_of_job() const { return jobs_.nr_of_job(); }
+    int goto_job(int n) { return jobs_.goto_job(n); }
+    int rewind() { return jobs_.rewind(); }
 
     std::string prop_file() const { return job().prop_file; }
     std::string env_file() const { return job().env_file; }
@@ -55,8 +55,8 @@ public:
     int add_job(const std::string& prop_file, const std::string& env_file,
                 const std::string& save_to, double rpm_from, int rpm_steps, double rpm_to,
                 double velocity_from, int velocity_steps, double velocity_to);
-    int delete_job();
-    int clear();
+    int delete_job() { return jobs_.delete_job(); }
+    int clear() { return jobs_.clear(); }
 
     // The number of threads that compute the points of a job; 0 or less: one
     // per core. Not part of the batch file.
@@ -68,6 +68,10 @@ public:
     // writes the rows computed so far. Returns a batch_result; report() then
     // tells job by job what happened.
     int exec(const batch_progress& progress = batch_progress(), const cancel_flag* cancel = nullptr);
+    // The same with the files read through the store's parsed files: each
+    // worker reads through a store of its own that shares them.
+    int exec(const file_store& files, const batch_progress& progress = batch_progress(),
+             const cancel_flag* cancel = nullptr);
     const batch_report& report() const { return report_; }
     int save(const std::string& filename);
     int load(const std::string& filename);
@@ -100,15 +104,10 @@ public:
 private:
     // The job at the cursor; with no job at the cursor (after clear) a
     // scratch default job, so that getters and setters stay safe.
-    job_analysis& job() { return cursor_ < jobs_.size() ? jobs_[cursor_] : spare_ = job_analysis(); }
-    const job_analysis& job() const {
-        static const job_analysis none;
-        return cursor_ < jobs_.size() ? jobs_[cursor_] : none;
-    }
+    job_analysis& job() { return jobs_.job(); }
+    const job_analysis& job() const { return jobs_.job(); }
 
-    std::vector<job_analysis> jobs_;
-    std::size_t cursor_ = 0;
-    job_analysis spare_;
+    job_list<job_analysis> jobs_;
     analysis_options options_;
     batch_report report_;
     int workers_ = 0;
@@ -124,10 +123,10 @@ class batch_polar {
 public:
     batch_polar();
 
-    int jobs() const { return static_cast<int>(jobs_.size()); }
-    int nr_of_job() const { return static_cast<int>(cursor_) + 1; }
-    int goto_job(int n);
-    int rewind();
+    int jobs() const { return jobs_.jobs(); }
+    int nr_of_job() const { return jobs_.nr_of_job(); }
+    int goto_job(int n) { return jobs_.goto_job(n); }
+    int rewind() { return jobs_.rewind(); }
 
     std::string coordinates_file() const { return job().coordinates_file; }
     std::string save_to() const { return job().save_to; }
@@ -160,8 +159,8 @@ public:
                 double le_te, double ncrit, int iterations, double rnr_from, int rnr_steps,
                 double rnr_to, double aoa_from, double aoa_to_pos, double aoa_to_neg,
                 double aoa_inc);
-    int delete_job();
-    int clear();
+    int delete_job() { return jobs_.delete_job(); }
+    int clear() { return jobs_.clear(); }
 
     // Runs XFOIL for every job, the runs of all jobs on `workers` workers,
     // and writes the polar of every job that completed; a failed or cancelled
@@ -185,15 +184,10 @@ public:
 private:
     // The job at the cursor; with no job at the cursor (after clear) a
     // scratch default job, so that getters and setters stay safe.
-    job_polar& job() { return cursor_ < jobs_.size() ? jobs_[cursor_] : spare_ = job_polar(); }
-    const job_polar& job() const {
-        static const job_polar none;
-        return cursor_ < jobs_.size() ? jobs_[cursor_] : none;
-    }
+    job_polar& job() { return jobs_.job(); }
+    const job_polar& job() const { return jobs_.job(); }
 
-    std::vector<job_polar> jobs_;
-    std::size_t cursor_ = 0;
-    job_polar spare_;
+    job_list<job_polar> jobs_;
     int workers_ = 0;
     double timeout_ = 0;
     batch_report report_;

@@ -13,10 +13,8 @@
 
 #include "cli/commands.h"
 #include "cli/cli_support.h"
+#include "core/version.h"
 
-#ifndef TWIRLO_VERSION
-#define TWIRLO_VERSION "unknown"
-#endif
 
 using namespace cli;
 
@@ -104,7 +102,7 @@ void print_main_help(std::ostream& out) {
 }
 
 void print_version(std::ostream& out) {
-    out << program << " (TWIRLO) " << TWIRLO_VERSION << '\n'
+    out << program << " (TWIRLO) " << twirlo_version << '\n'
         << "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
            "This is free software: you are free to change and redistribute it.\n"
            "There is NO WARRANTY, to the extent permitted by law.\n";

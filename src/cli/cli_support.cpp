@@ -270,4 +270,12 @@ std::string json_string(const std::string& s) {
 
 std::string json_number(double v) { return std::isfinite(v) ? fmt_g(v) : "null"; }
 
+std::string duration_text(double seconds) {
+    const long long s = std::llround(seconds);
+    const long long h = s / 3600, m = s / 60 % 60, sec = s % 60;
+    std::string text = h > 0 ? std::to_string(h) + ":" + (m < 10 ? "0" : "") : "";
+    text += std::to_string(m) + ":" + (sec < 10 ? "0" : "") + std::to_string(sec);
+    return text;
+}
+
 }  // namespace cli

@@ -129,6 +129,10 @@ std::string save_failed(const std::string& kind, const std::string& file, int re
 std::string json_string(const std::string& s);
 std::string json_number(double v);
 
+// A time span as the progress line shows it: "m:ss", from an hour on
+// "h:mm:ss" (seconds rounded).
+std::string duration_text(double seconds);
+
 }  // namespace cli
 
 #endif

@@ -48,10 +48,7 @@ std::shared_ptr<const selig_file> parse_selig(const std::string& text) {
     return file;
 }
 
-file_cache<selig_file>& selig_files() {
-    static file_cache<selig_file> files(parse_selig);
-    return files;
-}
+constexpr file_reader<selig_file> selig_reader(file_format::coordinates, parse_selig);
 
 // An airfoil file: its first three lines, as many as it has.
 struct airfoil_file {
@@ -81,7 +78,8 @@ point place_point(double chord, double angle, const point& p) {
 }
 
 int read_selig(const std::string& filename, std::string& name, std::vector<point>& points) {
-    const std::shared_ptr<const selig_file> file = selig_files().get(filename);
+    file_store files;
+    const std::shared_ptr<const selig_file> file = selig_reader.get(files, filename);
     if (!file) return 1;
     name = file->name;
     points = file->points;
@@ -216,8 +214,13 @@ int airfoil::save(const std::string& filename) const {
 // Once the file has ended, the first missing line reads as empty and the
 // fields after it keep their values.
 int airfoil::load(const std::string& filename) {
-    static file_cache<airfoil_file> files(parse_airfoil_file);
-    const std::shared_ptr<const airfoil_file> file = files.get(filename);
+    file_store files;
+    return load(filename, files);
+}
+
+int airfoil::load(const std::string& filename, file_store& files) {
+    static constexpr file_reader<airfoil_file> reader(file_format::airfoil, parse_airfoil_file);
+    const std::shared_ptr<const airfoil_file> file = reader.get(files, filename);
     if (!file) return 1;
     clear();
     std::string* const fields[] = {&name_, &selig_filename_, &polar_filename_};
@@ -227,8 +230,8 @@ int airfoil::load(const std::string& filename) {
         else if (i == file->lines)
             fields[i]->clear();
     }
-    if (load_selig(selig_filename_) == 1) return airfoil_load::no_coordinates;
-    if (polar_data.load(polar_filename_) == 1) return airfoil_load::no_polar;
+    if (load_selig(selig_filename_, files) == 1) return airfoil_load::no_coordinates;
+    if (polar_data.load(polar_filename_, files) == 1) return airfoil_load::no_polar;
     return airfoil_load::loaded;
 }
 
@@ -247,7 +250,12 @@ int airfoil::save_selig(const std::string& filename) {
 }
 
 int airfoil::load_selig(const std::string& filename) {
-    const std::shared_ptr<const selig_file> file = selig_files().get(filename);
+    file_store files;
+    return load_selig(filename, files);
+}
+
+int airfoil::load_selig(const std::string& filename, file_store& files) {
+    const std::shared_ptr<const selig_file> file = selig_reader.get(files, filename);
     if (!file) return 1;
     name_ = file->name;
     points_ = std::shared_ptr<const std::vector<point>>(file, &file->points);

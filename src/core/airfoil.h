@@ -81,8 +81,12 @@ public:
     int create_ctb(double camber, double position, double thickness);
 
     int save(const std::string& filename) const;
+    // Read through the store's parsed files; without one, each reads its
+    // files itself.
+    int load(const std::string& filename, file_store& files);
     int load(const std::string& filename);
     int save_selig(const std::string& filename);
+    int load_selig(const std::string& filename, file_store& files);
     int load_selig(const std::string& filename);
 
     // Whether every contour point has finite coordinates.

@@ -606,16 +606,26 @@ double analysis::loss_factor(const station_input& station, double phi) {
 // Stations that share a polar file look at it once. The polars are loaded
 // first, station by station; then the stations are solved together.
 int analysis::bet(propeller& prop, environment& env, station_results& sta) {
-    load_polars(prop, loaded_);
+    file_store files;
+    return bet(prop, env, sta, files);
+}
+
+int analysis::bet(propeller& prop, environment& env, station_results& sta, file_store& files) {
+    load_polars(prop, loaded_, files);
     return bet(prop, env, sta, loaded_);
 }
 
 void analysis::load_polars(propeller& prop, std::vector<char>& loaded) {
-    const file_snapshot snapshot;
+    file_store files;
+    load_polars(prop, loaded, files);
+}
+
+void analysis::load_polars(propeller& prop, std::vector<char>& loaded, file_store& files) {
+    const file_snapshot snapshot(files);
     loaded.clear();
     for (prop.rewind(); !prop.at_end(); prop.next_station()) {
         sta_data& s = prop.station();
-        loaded.push_back(s.foil.polar_data.load(s.foil.polar_filename()) == 0);
+        loaded.push_back(s.foil.polar_data.load(s.foil.polar_filename(), files) == 0);
     }
 }
 

@@ -64,12 +64,15 @@ public:
 
     analysis() = default;
 
-    // Reloads every station's polar from its file, then solves the stations.
+    // Reloads every station's polar from its file, then solves the stations;
+    // with a store, through the store's parsed files.
+    int bet(propeller& prop, environment& env, station_results& sta, file_store& files);
     int bet(propeller& prop, environment& env, station_results& sta);
 
     // Reloads every station's polar from its airfoil's polar file; `loaded`
     // gets one flag per station, hub to tip: whether the file was read.
     static void load_polars(propeller& prop, std::vector<char>& loaded);
+    static void load_polars(propeller& prop, std::vector<char>& loaded, file_store& files);
     // Solves the stations with the polars they hold now, as bet does after
     // its reload: a station whose flag in `loaded` is false (or missing) gets
     // error 4 (polar not loaded). Leaves the propeller's cursor on its end.

@@ -1,6 +1,7 @@
 #include "core/batchjobs.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "core/textio.h"
 
@@ -88,4 +89,21 @@ std::string too_large(const job_polar& job) {
                    std::to_string(max_sweep_angles) + " a sweep may have";
     }
     return "";
+}
+
+bool job_analysis::operator==(const job_analysis& o) const {
+    const auto fields = [](const job_analysis& j) {
+        return std::tie(j.prop_file, j.env_file, j.save_to, j.rpm_from, j.rpm_steps, j.rpm_to,
+                        j.velocity_from, j.velocity_steps, j.velocity_to);
+    };
+    return fields(*this) == fields(o);
+}
+
+bool job_polar::operator==(const job_polar& o) const {
+    const auto fields = [](const job_polar& j) {
+        return std::tie(j.coordinates_file, j.save_to, j.panels, j.le_te, j.ncrit, j.iterations,
+                        j.rnr_from, j.rnr_steps, j.rnr_to, j.aoa_from, j.aoa_to_pos,
+                        j.aoa_to_neg, j.aoa_inc);
+    };
+    return fields(*this) == fields(o);
 }

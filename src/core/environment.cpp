@@ -38,15 +38,14 @@ std::shared_ptr<const environment_file> parse_environment_file(const std::string
     return file;
 }
 
-std::shared_ptr<const environment_file> read_environment_file(const std::string& filename) {
-    static file_cache<environment_file> files(parse_environment_file);
-    return files.get(filename);
-}
+constexpr file_reader<environment_file> environment_reader(file_format::environment,
+                                                           parse_environment_file);
 
 }  // namespace
 
 bool is_environment_file(const std::string& filename) {
-    const std::shared_ptr<const environment_file> file = read_environment_file(filename);
+    file_store files;
+    const std::shared_ptr<const environment_file> file = environment_reader.get(files, filename);
     return file && file->count == 4 && file->nothing_else;
 }
 
@@ -54,7 +53,12 @@ bool is_environment_file(const std::string& filename) {
 // white space. Reading stops at the first field that holds no number: that
 // field and the ones after it keep their values.
 int environment::load(const std::string& filename) {
-    const std::shared_ptr<const environment_file> file = read_environment_file(filename);
+    file_store files;
+    return load(filename, files);
+}
+
+int environment::load(const std::string& filename, file_store& files) {
+    const std::shared_ptr<const environment_file> file = environment_reader.get(files, filename);
     if (!file) return 1;
     double* fields[] = {&density_, &viscosity_, &rpm_, &velocity_};
     for (int i = 0; i < file->count; ++i) *fields[i] = file->values[i];

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class file_store;
+
 class environment {
 public:
     environment();
@@ -21,6 +23,8 @@ public:
     int velocity(double v) { velocity_ = v; return 0; }
 
     int save(const std::string& filename) const;
+    // Reads the file through the store's parsed files; without one, reads it.
+    int load(const std::string& filename, file_store& files);
     int load(const std::string& filename);
 
 private:

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <mutex>
+#include <unordered_map>
 
 #include "core/textio.h"
 
@@ -30,8 +32,6 @@ bool stat_file(const std::string& filename, file_stamp& state) {
 
 namespace {
 
-thread_local file_snapshot* current_snapshot = nullptr;
-
 const std::int64_t ns_per_s = 1000000000;
 
 // Whether a file whose state was taken before `now` can be trusted to show
@@ -55,62 +55,47 @@ timespec clock_now() {
     return now;
 }
 
-}  // namespace
+// The parsed files of one format, by file name, each with the state its
+// file had when it was read.
+class file_cache {
+public:
+    using parsed = std::shared_ptr<const void>;
+    // The answer for a file and what it depended on: the file's state, or
+    // that there was no file. stable: asking again while the file is in the
+    // same state gives the same answer.
+    struct answer {
+        parsed value;
+        bool present = false;
+        file_stamp state;
+        bool stable = false;
+    };
 
-bool file_settled(const std::string& filename) {
-    file_stamp state;
-    return stat_file(filename, state) && settled(state, clock_now());
-}
-
-file_snapshot::file_snapshot() {
-    if (current_snapshot == nullptr) {
-        current_snapshot = this;
-        outermost_ = true;
+    template <class Parse>
+    answer read(const std::string& filename, const Parse& parse);
+    std::size_t kept() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return entries_.size();
     }
-}
 
-file_snapshot::~file_snapshot() {
-    if (outermost_) current_snapshot = nullptr;
-}
+private:
+    struct entry {
+        file_stamp state;
+        parsed value;
+        std::size_t bytes = 0;
+        std::uint64_t last_use = 0;
+    };
 
-bool file_snapshot::take_if_unchanged(const record& earlier) {
-    for (const seen& s : earlier) {
-        if (!s.stable) return false;
-        file_stamp now;
-        const bool present = stat_file(s.filename, now);
-        if (present != s.present || (present && now != s.state)) return false;
-    }
-    take(earlier);
-    return true;
-}
+    void keep(const std::string& filename, const file_stamp& state, const parsed& value,
+              std::size_t bytes);
 
-const file_snapshot::seen* file_snapshot::find(const file_cache_base* cache,
-                                               const std::string& filename) const {
-    for (const seen& s : seen_)
-        if (s.cache == cache && s.filename == filename) return &s;
-    for (const record* r : taken_)
-        for (const seen& s : *r)
-            if (s.cache == cache && s.filename == filename) return &s;
-    return nullptr;
-}
+    std::mutex lock_;  // guards everything below
+    std::unordered_map<std::string, entry> entries_;
+    std::size_t bytes_ = 0;
+    std::uint64_t uses_ = 0;
+};
 
-file_cache_base::parsed file_cache_base::get(const std::string& filename, const void* held,
-                                             bool& same) {
-    file_snapshot* const snapshot = current_snapshot;
-    if (snapshot != nullptr) {
-        if (const file_snapshot::seen* s = snapshot->find(this, filename)) {
-            same = s->value && s->value.get() == held;
-            return same ? nullptr : s->value;
-        }
-    }
-    answer a = read(filename);
-    if (snapshot != nullptr)
-        snapshot->seen_.push_back({this, filename, a.value, a.present, a.state, a.stable});
-    same = a.value && a.value.get() == held;
-    return same ? nullptr : std::move(a.value);
-}
-
-file_cache_base::answer file_cache_base::read(const std::string& filename) {
+template <class Parse>
+file_cache::answer file_cache::read(const std::string& filename, const Parse& parse) {
     answer a;
     a.present = stat_file(filename, a.state);
     // No file at all: stat failing means opening fails as well.
@@ -127,7 +112,7 @@ file_cache_base::answer file_cache_base::read(const std::string& filename) {
     }
     const timespec now = clock_now();
     std::string text;
-    if (load_text(filename, text)) a.value = parse_(text);
+    if (load_text(filename, text)) a.value = parse(text);
     // Kept only when the file did not change while it was read and has
     // settled; otherwise any older entry goes.
     file_stamp after;
@@ -141,8 +126,8 @@ file_cache_base::answer file_cache_base::read(const std::string& filename) {
     return a;
 }
 
-void file_cache_base::keep(const std::string& filename, const file_stamp& state,
-                           const parsed& value, std::size_t bytes) {
+void file_cache::keep(const std::string& filename, const file_stamp& state, const parsed& value,
+                      std::size_t bytes) {
     std::lock_guard<std::mutex> hold(lock_);
     const auto old = entries_.find(filename);
     if (old != entries_.end()) {
@@ -153,11 +138,84 @@ void file_cache_base::keep(const std::string& filename, const file_stamp& state,
     entries_[filename] = entry{state, value, bytes, ++uses_};
     bytes_ += bytes;
     // The least recently used go first.
-    while (entries_.size() > max_files || bytes_ > max_bytes) {
+    while (entries_.size() > file_store::max_files || bytes_ > file_store::max_bytes) {
         auto oldest = entries_.begin();
         for (auto it = entries_.begin(); it != entries_.end(); ++it)
             if (it->second.last_use < oldest->second.last_use) oldest = it;
         bytes_ -= oldest->second.bytes;
         entries_.erase(oldest);
     }
+}
+
+}  // namespace
+
+bool file_settled(const std::string& filename) {
+    file_stamp state;
+    return stat_file(filename, state) && settled(state, clock_now());
+}
+
+struct file_store::parsed_files {
+    file_cache formats[file_format_count];
+};
+
+file_store::file_store() : files_(std::make_shared<parsed_files>()) {}
+
+file_store::file_store(const file_store& shared) : files_(shared.files_) {}
+
+file_store::~file_store() = default;
+
+std::size_t file_store::kept() const {
+    std::size_t n = 0;
+    for (file_cache& c : files_->formats) n += c.kept();
+    return n;
+}
+
+file_store::parsed file_store::get(file_format format, const std::string& filename,
+                                   parse_call parse, const void* reader, const void* held,
+                                   bool& same) {
+    file_snapshot* const snapshot = snapshot_;
+    if (snapshot != nullptr) {
+        if (const file_snapshot::seen* s = snapshot->find(format, filename)) {
+            same = s->value && s->value.get() == held;
+            return same ? nullptr : s->value;
+        }
+    }
+    file_cache::answer a = files_->formats[static_cast<std::size_t>(format)].read(
+        filename, [parse, reader](const std::string& text) { return parse(reader, text); });
+    if (snapshot != nullptr)
+        snapshot->seen_.push_back({format, filename, a.value, a.present, a.state, a.stable});
+    same = a.value && a.value.get() == held;
+    return same ? nullptr : std::move(a.value);
+}
+
+file_snapshot::file_snapshot(file_store& store) : store_(store) {
+    if (store_.snapshot_ == nullptr) {
+        store_.snapshot_ = this;
+        outermost_ = true;
+    }
+}
+
+file_snapshot::~file_snapshot() {
+    if (outermost_) store_.snapshot_ = nullptr;
+}
+
+bool file_snapshot::take_if_unchanged(const record& earlier) {
+    for (const seen& s : earlier) {
+        if (!s.stable) return false;
+        file_stamp now;
+        const bool present = stat_file(s.filename, now);
+        if (present != s.present || (present && now != s.state)) return false;
+    }
+    take(earlier);
+    return true;
+}
+
+const file_snapshot::seen* file_snapshot::find(file_format format,
+                                               const std::string& filename) const {
+    for (const seen& s : seen_)
+        if (s.format == format && s.filename == filename) return &s;
+    for (const record* r : taken_)
+        for (const seen& s : *r)
+            if (s.format == format && s.filename == filename) return &s;
+    return nullptr;
 }

@@ -3,17 +3,18 @@
 // again, and every object loaded from it shares the one converted copy. A
 // changed, replaced or removed file is read again (or fails) as if nothing
 // were kept.
+//
+// What is kept lives in a file_store that its owner (the window, a command of
+// the command line, a batch worker, a test) hands to the loaders: nothing is
+// kept behind their backs. A loader called without a store reads its files
+// with a store of its own that lasts for that call.
 #ifndef TWIRLO_FILECACHE_H
 #define TWIRLO_FILECACHE_H
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 // Identity and state of a file as stat gives them: device, inode, size, and
@@ -38,94 +39,97 @@ bool stat_file(const std::string& filename, file_stamp& state);
 // further change gives it a new state. Until then it is read at every load.
 bool file_settled(const std::string& filename);
 
-// The part of file_cache that does not depend on what a file turns into.
-class file_cache_base {
+// The formats whose parsed files a store keeps, each apart from the others.
+enum class file_format : int { polar, coordinates, airfoil, environment, propeller };
+constexpr std::size_t file_format_count = 5;
+
+class file_snapshot;
+template <class T>
+class file_reader;
+
+// The parsed files of every format. A store is used by one thread at a time;
+// a copy shares what is kept (either sees what the other read) and is for
+// another thread: the parsed files are safe to share, a store's snapshot is
+// its own.
+class file_store {
 public:
-    // How much a cache keeps at most of what no object holds any more: this
-    // many files, and files of this many bytes together.
+    // How much a store keeps at most per format of what no object holds any
+    // more: this many files, and files of this many bytes together.
     static constexpr std::size_t max_files = 64;
     static constexpr std::size_t max_bytes = std::size_t(32) << 20;
 
-    file_cache_base(const file_cache_base&) = delete;
-    file_cache_base& operator=(const file_cache_base&) = delete;
+    file_store();
+    file_store(const file_store& shared);
+    file_store& operator=(const file_store&) = delete;
+    ~file_store();
 
-protected:
+    // The number of files kept now (all formats), for tests.
+    std::size_t kept() const;
+
+private:
+    template <class T>
+    friend class file_reader;
+    friend class file_snapshot;
+    struct parsed_files;
     using parsed = std::shared_ptr<const void>;
-    using parse_text = std::function<parsed(const std::string& text)>;
-
-    explicit file_cache_base(parse_text parse) : parse_(std::move(parse)) {}
-    ~file_cache_base() = default;
+    using parse_call = parsed (*)(const void* reader, const std::string& text);
 
     // What parse made of the file's text; null when the file cannot be read
     // (load_text decides which files can). When that is `held`, same is set
     // and null returned: the caller keeps what it holds.
-    parsed get(const std::string& filename, const void* held, bool& same);
+    parsed get(file_format format, const std::string& filename, parse_call parse,
+               const void* reader, const void* held, bool& same);
 
-private:
-    struct entry {
-        file_stamp state;
-        parsed value;
-        std::size_t bytes = 0;
-        std::uint64_t last_use = 0;
-    };
-    // The answer for a file and what it depended on: the file's state, or
-    // that there was no file. stable: asking again while the file is in the
-    // same state gives the same answer.
-    struct answer {
-        parsed value;
-        bool present = false;
-        file_stamp state;
-        bool stable = false;
-    };
-
-    answer read(const std::string& filename);
-    void keep(const std::string& filename, const file_stamp& state, const parsed& value,
-              std::size_t bytes);
-
-    const parse_text parse_;
-    std::mutex lock_;  // guards everything below
-    std::unordered_map<std::string, entry> entries_;
-    std::size_t bytes_ = 0;
-    std::uint64_t uses_ = 0;
+    std::shared_ptr<parsed_files> files_;
+    file_snapshot* snapshot_ = nullptr;
 };
 
-// A cache of the files of one format: parse turns a file's whole text into
-// the reader's T. Safe to use from several threads at once.
+// The reader of one format: parse turns a file's whole text into T. A
+// constant that each reading unit defines once.
 template <class T>
-class file_cache : public file_cache_base {
+class file_reader {
 public:
-    explicit file_cache(std::shared_ptr<const T> (*parse)(const std::string& text))
-        : file_cache_base([parse](const std::string& text) -> parsed { return parse(text); }) {}
+    using parse_fn = std::shared_ptr<const T> (*)(const std::string& text);
+    constexpr file_reader(file_format format, parse_fn parse) : format_(format), parse_(parse) {}
 
     // What the file holds; null when it cannot be read.
-    std::shared_ptr<const T> get(const std::string& filename) {
+    std::shared_ptr<const T> get(file_store& store, const std::string& filename) const {
         bool same = false;
-        return std::static_pointer_cast<const T>(file_cache_base::get(filename, nullptr, same));
+        return std::static_pointer_cast<const T>(
+            store.get(format_, filename, &call, this, nullptr, same));
     }
 
     // The same into value: false when the file cannot be read (value is left
     // as it was). A value that holds the file's content already is left
     // alone, so that objects sharing it do not count their references.
-    bool load(const std::string& filename, std::shared_ptr<const T>& value) {
+    bool load(file_store& store, const std::string& filename, std::shared_ptr<const T>& value) const {
         bool same = false;
-        parsed read = file_cache_base::get(filename, value.get(), same);
+        file_store::parsed read = store.get(format_, filename, &call, this, value.get(), same);
         if (same) return true;
         if (!read) return false;
         value = std::static_pointer_cast<const T>(std::move(read));
         return true;
     }
+
+private:
+    static file_store::parsed call(const void* reader, const std::string& text) {
+        return static_cast<const file_reader*>(reader)->parse_(text);
+    }
+
+    file_format format_;
+    parse_fn parse_;
 };
 
-// While a file_snapshot lives on a thread, every file is looked at once on
-// that thread: the first load of a file stats it (and reads it when it has
-// changed), and later loads of the same name take what that one found. A
-// batch analysis takes one per operating point, so that the point sees one
-// state of each file however often its stations name it. Snapshots may nest;
-// the outermost one counts.
+// While a file_snapshot of a store lives, every file loaded through that
+// store is looked at once: the first load of a file stats it (and reads it
+// when it has changed), and later loads of the same name take what that one
+// found. A batch analysis takes one per operating point, so that the point
+// sees one state of each file however often its stations name it. Snapshots
+// of one store may nest; the outermost one counts.
 class file_snapshot {
 public:
     struct seen {
-        const file_cache_base* cache;
+        file_format format;
         std::string filename;
         std::shared_ptr<const void> value;
         bool present;      // stat found the file, in this state:
@@ -135,7 +139,7 @@ public:
     // What loads have found so far while this snapshot lived.
     using record = std::vector<seen>;
 
-    file_snapshot();
+    explicit file_snapshot(file_store& store);
     ~file_snapshot();
     file_snapshot(const file_snapshot&) = delete;
     file_snapshot& operator=(const file_snapshot&) = delete;
@@ -153,9 +157,10 @@ public:
     void take(const record& earlier) { taken_.push_back(&earlier); }
 
 private:
-    friend class file_cache_base;
-    const seen* find(const file_cache_base* cache, const std::string& filename) const;
+    friend class file_store;
+    const seen* find(file_format format, const std::string& filename) const;
 
+    file_store& store_;
     record seen_;
     std::vector<const record*> taken_;
     bool outermost_ = false;

@@ -218,9 +218,14 @@ std::shared_ptr<const polar::table_set> polar::parse(const std::string& text) {
 
 // A file read before and unchanged since is not converted again: the polar
 // takes the tables made then.
+int polar::load(const std::string& filename, file_store& files) {
+    static constexpr file_reader<table_set> reader(file_format::polar, parse);
+    return reader.load(files, filename, tables_) ? 0 : 1;
+}
+
 int polar::load(const std::string& filename) {
-    static file_cache<table_set> files(parse);
-    return files.load(filename, tables_) ? 0 : 1;
+    file_store files;
+    return load(filename, files);
 }
 
 int polar::create(const std::string& coordinates_file, int panels, double le_te, double ncrit,

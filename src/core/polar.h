@@ -126,6 +126,7 @@ using polar_progress = std::function<void(int step, int steps)>;
 
 class polar;
 struct job_polar;
+class file_store;
 
 // What makes polars from an airfoil's contour: the XFOIL driver
 // (xfoil/xfoil.h). polar::create hands its job to one.
@@ -163,6 +164,8 @@ public:
     int clear();
 
     int save(const std::string& filename);
+    // Reads the file through the store's parsed files; without one, reads it.
+    int load(const std::string& filename, file_store& files);
     int load(const std::string& filename);
 
     // Runs the maker (XFOIL: xfoil_polar_maker) for every Reynolds number

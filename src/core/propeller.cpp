@@ -19,7 +19,18 @@ sta_data::sta_data() = default;
 
 sta_data::sta_data(double chord, double angle, const point& offset_point, const std::string& af_filename)
     : offset(offset_point), chord_(chord), angle_(angle), af_filename_(af_filename) {
-    if (foil.load(af_filename_) == airfoil_load::not_opened) {
+    file_store files;
+    load_foil(files);
+}
+
+sta_data::sta_data(double chord, double angle, const point& offset_point, const std::string& af_filename,
+                   file_store& files)
+    : offset(offset_point), chord_(chord), angle_(angle), af_filename_(af_filename) {
+    load_foil(files);
+}
+
+void sta_data::load_foil(file_store& files) {
+    if (foil.load(af_filename_, files) == airfoil_load::not_opened) {
         foil.name("not set");
         foil.selig_filename("not set");
         foil.polar_filename("not set");
@@ -47,10 +58,16 @@ propeller& propeller::operator=(const propeller& other) {
 
 int propeller::add_station(double radius, double chord, double angle, double offset_x, double offset_y,
                            const std::string& af_filename) {
+    file_store files;
+    return add_station(radius, chord, angle, offset_x, offset_y, af_filename, files);
+}
+
+int propeller::add_station(double radius, double chord, double angle, double offset_x, double offset_y,
+                           const std::string& af_filename, file_store& files) {
     if (stations_.size() >= stations_.max_size()) return 1;
     // A radius that is not a number has no place in the order of the stations.
     if (std::isnan(radius)) return 1;
-    sta_data station_record(chord, angle, point(offset_x, offset_y), af_filename);
+    sta_data station_record(chord, angle, point(offset_x, offset_y), af_filename, files);
     stations_.emplace(radius, std::move(station_record));
     return 0;
 }
@@ -177,16 +194,22 @@ int propeller::save(const std::string& filename) {
 
 // Stations that name the same airfoil file look at it once.
 int propeller::load(const std::string& filename) {
-    static file_cache<propeller_file> files(parse_propeller_file);
-    const file_snapshot snapshot;
-    const std::shared_ptr<const propeller_file> file = files.get(filename);
+    file_store files;
+    return load(filename, files);
+}
+
+int propeller::load(const std::string& filename, file_store& files) {
+    static constexpr file_reader<propeller_file> reader(file_format::propeller,
+                                                        parse_propeller_file);
+    const file_snapshot snapshot(files);
+    const std::shared_ptr<const propeller_file> file = reader.get(files, filename);
     if (!file) return 1;
     clear();
     name_ = file->name;
     blades_ = file->blades;
     diameter_ = file->diameter;
     for (const propeller_file::block& b : file->stations)
-        add_station(b.radius, b.chord, b.angle, b.offset_x, b.offset_y, b.af_filename);
+        add_station(b.radius, b.chord, b.angle, b.offset_x, b.offset_y, b.af_filename, files);
     rewind();
     return 0;
 }

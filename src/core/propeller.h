@@ -20,6 +20,9 @@ public:
 
     sta_data();
     sta_data(double chord, double angle, const point& offset, const std::string& af_filename);
+    // The airfoil file read through the store's parsed files.
+    sta_data(double chord, double angle, const point& offset, const std::string& af_filename,
+             file_store& files);
 
     double chord() const { return chord_; }
     double angle() const { return angle_; }
@@ -29,6 +32,8 @@ public:
     int af_filename(const std::string& v) { af_filename_ = v; return 0; }
 
 private:
+    void load_foil(file_store& files);
+
     double chord_ = 0;
     double angle_ = 0;
     std::string af_filename_ = "not set";
@@ -51,6 +56,8 @@ public:
     int stations() const { return static_cast<int>(stations_.size()); }
     int add_station(double radius, double chord, double angle, double offset_x, double offset_y,
                     const std::string& af_filename);
+    int add_station(double radius, double chord, double angle, double offset_x, double offset_y,
+                    const std::string& af_filename, file_store& files);
     int delete_station();
     int clear();
 
@@ -66,6 +73,9 @@ public:
     double station_radius() const;
 
     int save(const std::string& filename);
+    // Reads the file, and the airfoil files of its stations, through the
+    // store's parsed files; without one, reads them.
+    int load(const std::string& filename, file_store& files);
     int load(const std::string& filename);
     // The savefile results, or dxf_not_finite: a station gives coordinates
     // that are no finite numbers (a chord of inf, say); nothing is written.

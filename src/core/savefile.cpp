@@ -17,18 +17,12 @@
 
 namespace {
 
-std::atomic<save_write_fn> write_fn{nullptr};
 std::atomic<unsigned long> temp_counter{0};
 
 // The temporary file's name keeps at most this much of the target's name, so
 // that it stays within the length a directory entry may have.
 const std::size_t temp_stem_length = 64;
 const int temp_name_tries = 100;
-
-ssize_t write_some(int fd, const void* data, std::size_t size) {
-    const save_write_fn fn = write_fn.load();
-    return fn != nullptr ? fn(fd, data, size) : ::write(fd, data, size);
-}
 
 std::string directory_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -105,8 +99,6 @@ void abandon_saves() {
     saves.temps.clear();
 }
 
-void set_save_write(save_write_fn fn) { write_fn.store(fn); }
-
 save_file::save_file(const std::string& filename) : target_(resolve_target(filename)) {
     if (filename.empty() || target_.empty()) return;
     struct stat old;
@@ -174,7 +166,7 @@ bool save_file::write(std::string_view text) {
     const char* p = text.data();
     std::size_t left = text.size();
     while (left > 0) {
-        const ssize_t n = write_some(fd_, p, left);
+        const ssize_t n = ::write(fd_, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const int err = n < 0 ? errno : ENOSPC;

@@ -6,10 +6,8 @@
 #ifndef TWIRLO_SAVEFILE_H
 #define TWIRLO_SAVEFILE_H
 
-#include <cstddef>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 // The result of a save; the values are what the writers return.
 enum class save_status : int {
@@ -60,10 +58,5 @@ save_status save_text(const std::string& filename, std::string_view text);
 // more, so that the program can _exit leaving every file whole, old or new.
 // Call it only right before ending the process.
 void abandon_saves();
-
-// For tests: replaces the write(2) that saves use, so that a test can make a
-// write fail as on a full disk. nullptr restores the real one.
-using save_write_fn = ssize_t (*)(int fd, const void* data, std::size_t size);
-void set_save_write(save_write_fn fn);
 
 #endif

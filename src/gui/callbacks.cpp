@@ -67,21 +67,21 @@ bool gui::wrong_kind(const std::string& file, file_kind kind) {
 
 // --- propeller editor tab ---
 
-void gui::cb_set(Fl_Widget* w, void*) { owner(w)->button_pe_set_prop_values_cb(); }
-void gui::cb_save(Fl_Widget* w, void*) { owner(w)->button_pe_save_prop_cb(); }
-void gui::cb_load(Fl_Widget* w, void*) { owner(w)->button_pe_load_prop_cb(); }
-void gui::cb_counter_pe_station(Fl_Widget* w, void*) { owner(w)->counter_pe_station_cb(); }
-void gui::cb_del(Fl_Widget* w, void*) { owner(w)->button_pe_del_sta_cb(); }
-void gui::cb_select(Fl_Widget* w, void*) { owner(w)->button_pe_select_aff_cb(); }
-void gui::cb_add(Fl_Widget* w, void*) { owner(w)->button_pe_add_sta_cb(); }
-void gui::cb_set1(Fl_Widget* w, void*) { owner(w)->button_pe_set_sta_values_cb(); }
-void gui::cb_select1(Fl_Widget* w, void*) { owner(w)->button_pe_select_coords_cb(); }
-void gui::cb_select2(Fl_Widget* w, void*) { owner(w)->button_pe_select_polars_cb(); }
-void gui::cb_save1(Fl_Widget* w, void*) { owner(w)->button_pe_save_airfoil_cb(); }
-void gui::cb_load1(Fl_Widget* w, void*) { owner(w)->button_pe_load_airfoil_cb(); }
-void gui::cb_DXF(Fl_Widget* w, void*) { owner(w)->button_pe_export_dxf_cb(); }
-void gui::cb_design(Fl_Widget* w, void*) { owner(w)->button_pe_design_cb(); }
-void gui::cb_reshape(Fl_Widget* w, void*) { owner(w)->button_pe_reshape_cb(); }
+Fl_Callback* const gui::cb_set = call<&gui::button_pe_set_prop_values_cb>;
+Fl_Callback* const gui::cb_save = call<&gui::button_pe_save_prop_cb>;
+Fl_Callback* const gui::cb_load = call<&gui::button_pe_load_prop_cb>;
+Fl_Callback* const gui::cb_counter_pe_station = call<&gui::counter_pe_station_cb>;
+Fl_Callback* const gui::cb_del = call<&gui::button_pe_del_sta_cb>;
+Fl_Callback* const gui::cb_select = call<&gui::button_pe_select_aff_cb>;
+Fl_Callback* const gui::cb_add = call<&gui::button_pe_add_sta_cb>;
+Fl_Callback* const gui::cb_set1 = call<&gui::button_pe_set_sta_values_cb>;
+Fl_Callback* const gui::cb_select1 = call<&gui::button_pe_select_coords_cb>;
+Fl_Callback* const gui::cb_select2 = call<&gui::button_pe_select_polars_cb>;
+Fl_Callback* const gui::cb_save1 = call<&gui::button_pe_save_airfoil_cb>;
+Fl_Callback* const gui::cb_load1 = call<&gui::button_pe_load_airfoil_cb>;
+Fl_Callback* const gui::cb_DXF = call<&gui::button_pe_export_dxf_cb>;
+Fl_Callback* const gui::cb_design = call<&gui::button_pe_design_cb>;
+Fl_Callback* const gui::cb_reshape = call<&gui::button_pe_reshape_cb>;
 
 void gui::button_pe_design_cb() {
     if (!window_pe_design)
@@ -132,7 +132,7 @@ void gui::button_pe_load_prop_cb() {
     std::string name = choose("./propellers/", "propeller (*.prop)", dialogs::single,
                               "load *.prop");
     if (wrong_kind(name, file_kind::propeller)) name.clear();
-    int result = name.empty() ? 0 : prop.load(name);
+    int result = name.empty() ? 0 : prop.load(name, files);
     pe_blade_viewer_upd();
     pe_prop_values_upd();
     pe_sta_values_upd();
@@ -143,7 +143,7 @@ void gui::button_pe_load_prop_cb() {
 void gui::counter_pe_station_cb() {
     if (!goto_counter_station()) return;
     sta_data& st = prop.station();
-    st.foil.load(st.af_filename());
+    st.foil.load(st.af_filename(), files);
     pe_sta_values_upd();
     pe_airfoil_upd();
 }
@@ -164,7 +164,7 @@ void gui::button_pe_select_aff_cb() {
     if (wrong_kind(name, file_kind::airfoil)) name.clear();
     sta_data& st = prop.station();
     if (!name.empty()) st.af_filename(name);
-    int result = st.foil.load(st.af_filename());
+    int result = st.foil.load(st.af_filename(), files);
     pe_sta_values_upd();
     pe_airfoil_upd();
     if (!name.empty()) report_airfoil_load(result, name, st.foil);
@@ -177,7 +177,7 @@ void gui::button_pe_add_sta_cb() {
     goto_counter_station();
     prop.add_station(value_pe_radius->value(), value_pe_chord->value(), value_pe_angle->value(),
                      value_pe_offset_x->value(), value_pe_offset_y->value(),
-                     input_pe_af_filename->value());
+                     input_pe_af_filename->value(), files);
     if (prop.at_end()) prop.rewind();
     pe_sta_values_upd();
     pe_blade_viewer_upd();
@@ -193,7 +193,7 @@ void gui::button_pe_set_sta_values_cb() {
     st.offset.x = value_pe_offset_x->value();
     st.offset.y = value_pe_offset_y->value();
     st.af_filename(input_pe_af_filename->value());
-    st.foil.load(st.af_filename());
+    st.foil.load(st.af_filename(), files);
     pe_sta_values_upd();
     pe_airfoil_upd();
     pe_blade_viewer_upd();
@@ -231,12 +231,12 @@ void gui::button_pe_load_airfoil_cb() {
     std::string name = choose("./airfoils/", "airfoil (*.af)", dialogs::single, "load *.af");
     if (wrong_kind(name, file_kind::airfoil)) name.clear();
     airfoil& foil = prop.station().foil;
-    int result = name.empty() ? 0 : foil.load(name);
+    int result = name.empty() ? 0 : foil.load(name, files);
     pe_airfoil_upd();
     report_airfoil_load(result, name, foil);
 }
 
-void gui::cb_import(Fl_Widget* w, void*) { owner(w)->button_pe_import_cb(); }
+Fl_Callback* const gui::cb_import = call<&gui::button_pe_import_cb>;
 
 void gui::button_pe_import_cb() {
     if (!window_pe_import)
@@ -266,9 +266,9 @@ void gui::button_pe_export_dxf_cb() {
 
 // --- environment editor tab ---
 
-void gui::cb_set2(Fl_Widget* w, void*) { owner(w)->button_ee_set_cb(); }
-void gui::cb_save2(Fl_Widget* w, void*) { owner(w)->button_ee_save_cb(); }
-void gui::cb_load2(Fl_Widget* w, void*) { owner(w)->button_ee_load_cb(); }
+Fl_Callback* const gui::cb_set2 = call<&gui::button_ee_set_cb>;
+Fl_Callback* const gui::cb_save2 = call<&gui::button_ee_save_cb>;
+Fl_Callback* const gui::cb_load2 = call<&gui::button_ee_load_cb>;
 
 void gui::button_ee_set_cb() {
     env.velocity(value_ee_velocity->value());
@@ -289,12 +289,12 @@ void gui::button_ee_load_cb() {
     std::string name = choose("./environments/", "environment (*.env)", dialogs::single,
                               "load *.env");
     if (wrong_kind(name, file_kind::environment)) name.clear();
-    int result = name.empty() ? 0 : env.load(name);
+    int result = name.empty() ? 0 : env.load(name, files);
     ee_env_values_upd();
     report(result, failure::load, "environment file", name);
 }
 
-void gui::cb_altitude(Fl_Widget* w, void*) { owner(w)->button_ee_altitude_cb(); }
+Fl_Callback* const gui::cb_altitude = call<&gui::button_ee_altitude_cb>;
 
 void gui::button_ee_altitude_cb() {
     air_state air;
@@ -313,8 +313,8 @@ void gui::button_ee_altitude_cb() {
 
 // --- analysis tab ---
 
-void gui::cb_analyse(Fl_Widget* w, void*) { owner(w)->button_an_analyse_cb(); }
-void gui::cb_stations(Fl_Widget* w, void*) { owner(w)->button_an_stations_cb(); }
+Fl_Callback* const gui::cb_analyse = call<&gui::button_an_analyse_cb>;
+Fl_Callback* const gui::cb_stations = call<&gui::button_an_stations_cb>;
 
 void gui::button_an_analyse_cb() {
     // Stations whose airfoil or polar file is of another kind fail; the
@@ -322,7 +322,7 @@ void gui::button_an_analyse_cb() {
     const std::vector<std::string> wrong_files = check_station_files(prop);
     sta_results.clear();
     tot_results.clear();
-    solver.bet(prop, env, sta_results);
+    solver.bet(prop, env, sta_results, files);
     solver.sum_up(prop, env, sta_results, tot_results);
     sta_rows = station_rows(prop, sta_results, solver.options());
     analysed_ = true;
@@ -352,14 +352,14 @@ void gui::button_an_stations_cb() {
     window_an_stations->show_rows(sta_rows);
 }
 
-void gui::cb_motor(Fl_Widget* w, void*) { owner(w)->button_an_motor_cb(); }
+Fl_Callback* const gui::cb_motor = call<&gui::button_an_motor_cb>;
 
 void gui::button_an_motor_cb() {
     if (!window_an_motor) window_an_motor = std::make_unique<motor_window>(dlg, prop, env, solver);
     window_an_motor->show();
 }
 
-void gui::cb_model(Fl_Widget* w, void*) { owner(w)->check_an_model_cb(); }
+Fl_Callback* const gui::cb_model = call<&gui::check_an_model_cb>;
 
 void gui::check_an_model_cb() {
     analysis_options o;
@@ -377,8 +377,8 @@ void gui::check_an_model_cb() {
     analysis_batch.options(o);
 }
 
-void gui::cb_more_model(Fl_Widget* w, void*) { owner(w)->button_an_more_cb(); }
-void gui::cb_flat_side(Fl_Widget* w, void*) { owner(w)->button_an_flat_side_cb(); }
+Fl_Callback* const gui::cb_more_model = call<&gui::button_an_more_cb>;
+Fl_Callback* const gui::cb_flat_side = call<&gui::button_an_flat_side_cb>;
 
 void gui::button_an_more_cb() {
     if (!window_an_model) {
@@ -510,7 +510,7 @@ void gui::run_batch(Fl_Box* line, Fl_Button* cancel, const std::string& step_nam
     if (!problems.empty() && dlg.message) dlg.message("The batch did not complete.\n\n" + problems);
 }
 
-void gui::cb_window_main(Fl_Widget* w, void*) { owner(w)->window_main_cb(); }
+Fl_Callback* const gui::cb_window_main = call<&gui::window_main_cb>;
 
 // The close button or Escape: during a batch the batch is cancelled first and
 // the window goes when it has stopped; otherwise at once. Escape, pressed
@@ -529,18 +529,51 @@ void gui::window_main_cb() {
     window_main->hide();
 }
 
-void gui::cb_counter_ba_job(Fl_Widget* w, void*) { owner(w)->counter_ba_job_cb(); }
-void gui::cb_del1(Fl_Widget* w, void*) { owner(w)->button_ba_del_cb(); }
-void gui::cb_sel(Fl_Widget* w, void*) { owner(w)->button_ba_sel_prop_cb(); }
-void gui::cb_sel1(Fl_Widget* w, void*) { owner(w)->button_ba_sel_env_cb(); }
-void gui::cb_save3(Fl_Widget* w, void*) { owner(w)->button_ba_save_to_cb(); }
-void gui::cb_set3(Fl_Widget* w, void*) { owner(w)->button_ba_set_cb(); }
-void gui::cb_add1(Fl_Widget* w, void*) { owner(w)->button_ba_add_job_cb(); }
-void gui::cb_save4(Fl_Widget* w, void*) { owner(w)->button_ba_save_cb(); }
-void gui::cb_load3(Fl_Widget* w, void*) { owner(w)->button_ba_load_cb(); }
-void gui::cb_EXECUTE(Fl_Widget* w, void*) { owner(w)->button_ba_exec_cb(); }
-void gui::cb_plot(Fl_Widget* w, void*) { owner(w)->button_ba_plot_cb(); }
-void gui::cb_cancel(Fl_Widget* w, void*) { owner(w)->button_ba_cancel_cb(); }
+Fl_Callback* const gui::cb_counter_ba_job = call<&gui::counter_ba_job_cb>;
+Fl_Callback* const gui::cb_del1 = call<&gui::button_ba_del_cb>;
+Fl_Callback* const gui::cb_sel = call<&gui::button_ba_sel_prop_cb>;
+Fl_Callback* const gui::cb_sel1 = call<&gui::button_ba_sel_env_cb>;
+Fl_Callback* const gui::cb_save3 = call<&gui::button_ba_save_to_cb>;
+Fl_Callback* const gui::cb_set3 = call<&gui::button_ba_set_cb>;
+Fl_Callback* const gui::cb_add1 = call<&gui::button_ba_add_job_cb>;
+Fl_Callback* const gui::cb_save4 = call<&gui::button_ba_save_cb>;
+Fl_Callback* const gui::cb_load3 = call<&gui::button_ba_load_cb>;
+Fl_Callback* const gui::cb_EXECUTE = call<&gui::button_ba_exec_cb>;
+Fl_Callback* const gui::cb_plot = call<&gui::button_ba_plot_cb>;
+Fl_Callback* const gui::cb_cancel = call<&gui::button_ba_cancel_cb>;
+
+template <class Batch>
+bool gui::delete_shown_job(Batch& batch, const Fl_Counter* counter) {
+    if (batch.jobs() <= 1) return false;
+    batch.goto_job(to_count(counter->value()));
+    batch.delete_job();
+    batch.rewind();
+    return true;
+}
+
+template <class Batch>
+void gui::save_batch(Batch& batch, const batch_file_kind& kind) {
+    std::string name = choose(kind.folder, kind.filter, dialogs::create, kind.save_title);
+    if (name.empty()) return;
+    report(batch.save(name), failure::save, kind.what, name);
+}
+
+template <class Batch>
+void gui::load_batch(Batch& batch, const batch_file_kind& kind, void (gui::*show)()) {
+    std::string name = choose(kind.folder, kind.filter, dialogs::single, kind.load_title);
+    int result = name.empty() ? 0 : batch.load(name);
+    (this->*show)();
+    report(result, failure::load, kind.what, name);
+}
+
+namespace {
+
+const gui::batch_file_kind analysis_batch_file = {"./batch_analysis/", "batch-analysis (*.ba)",
+                                                  "save *.ba", "load *.ba", "batch-analysis file"};
+const gui::batch_file_kind polar_batch_file = {"./batch_polar/", "batch-polar (*.bp)", "save *.bp",
+                                               "load *.bp", "batch-polar file"};
+
+}  // namespace
 
 void gui::counter_ba_job_cb() {
     analysis_batch.goto_job(to_count(counter_ba_job->value()));
@@ -548,11 +581,7 @@ void gui::counter_ba_job_cb() {
 }
 
 void gui::button_ba_del_cb() {
-    if (analysis_batch.jobs() <= 1) return;
-    analysis_batch.goto_job(to_count(counter_ba_job->value()));
-    analysis_batch.delete_job();
-    analysis_batch.rewind();
-    ba_batch_job_upd();
+    if (delete_shown_job(analysis_batch, counter_ba_job)) ba_batch_job_upd();
 }
 
 void gui::button_ba_sel_prop_cb() {
@@ -600,25 +629,16 @@ void gui::button_ba_add_job_cb() {
     ba_batch_job_upd();
 }
 
-void gui::button_ba_save_cb() {
-    std::string name = choose("./batch_analysis/", "batch-analysis (*.ba)", dialogs::create,
-                              "save *.ba");
-    if (name.empty()) return;
-    report(analysis_batch.save(name), failure::save, "batch-analysis file", name);
-}
+void gui::button_ba_save_cb() { save_batch(analysis_batch, analysis_batch_file); }
 
 void gui::button_ba_load_cb() {
-    std::string name = choose("./batch_analysis/", "batch-analysis (*.ba)", dialogs::single,
-                              "load *.ba");
-    int result = name.empty() ? 0 : analysis_batch.load(name);
-    ba_batch_job_upd();
-    report(result, failure::load, "batch-analysis file", name);
+    load_batch(analysis_batch, analysis_batch_file, &gui::ba_batch_job_upd);
 }
 
 void gui::button_ba_exec_cb() {
     run_batch(box_ba_progress, button_ba_cancel, "point", analysis_batch.jobs(),
               [this](const batch_progress& progress, const cancel_flag* cancel) {
-                  return analysis_batch.exec(progress, cancel);
+                  return analysis_batch.exec(files, progress, cancel);
               },
               analysis_batch.report());
     for (const job_report& j : analysis_batch.report().jobs)
@@ -647,16 +667,16 @@ void gui::button_ba_cancel_cb() { batch_cancel_ = true; }
 
 // --- polar calculation tab ---
 
-void gui::cb_counter_pc_job(Fl_Widget* w, void*) { owner(w)->counter_pc_job_cb(); }
-void gui::cb_del2(Fl_Widget* w, void*) { owner(w)->button_pc_del_cb(); }
-void gui::cb_select3(Fl_Widget* w, void*) { owner(w)->button_pc_sel_coords_cb(); }
-void gui::cb_save5(Fl_Widget* w, void*) { owner(w)->button_pc_save_to_cb(); }
-void gui::cb_set4(Fl_Widget* w, void*) { owner(w)->button_pc_set_cb(); }
-void gui::cb_add2(Fl_Widget* w, void*) { owner(w)->button_pc_add_job_cb(); }
-void gui::cb_save6(Fl_Widget* w, void*) { owner(w)->button_pc_save_cb(); }
-void gui::cb_load4(Fl_Widget* w, void*) { owner(w)->button_pc_load_cb(); }
-void gui::cb_EXECUTE1(Fl_Widget* w, void*) { owner(w)->button_pc_exec_cb(); }
-void gui::cb_cancel1(Fl_Widget* w, void*) { owner(w)->button_pc_cancel_cb(); }
+Fl_Callback* const gui::cb_counter_pc_job = call<&gui::counter_pc_job_cb>;
+Fl_Callback* const gui::cb_del2 = call<&gui::button_pc_del_cb>;
+Fl_Callback* const gui::cb_select3 = call<&gui::button_pc_sel_coords_cb>;
+Fl_Callback* const gui::cb_save5 = call<&gui::button_pc_save_to_cb>;
+Fl_Callback* const gui::cb_set4 = call<&gui::button_pc_set_cb>;
+Fl_Callback* const gui::cb_add2 = call<&gui::button_pc_add_job_cb>;
+Fl_Callback* const gui::cb_save6 = call<&gui::button_pc_save_cb>;
+Fl_Callback* const gui::cb_load4 = call<&gui::button_pc_load_cb>;
+Fl_Callback* const gui::cb_EXECUTE1 = call<&gui::button_pc_exec_cb>;
+Fl_Callback* const gui::cb_cancel1 = call<&gui::button_pc_cancel_cb>;
 
 void gui::counter_pc_job_cb() {
     polar_batch.goto_job(to_count(counter_pc_job->value()));
@@ -664,11 +684,7 @@ void gui::counter_pc_job_cb() {
 }
 
 void gui::button_pc_del_cb() {
-    if (polar_batch.jobs() <= 1) return;
-    polar_batch.goto_job(to_count(counter_pc_job->value()));
-    polar_batch.delete_job();
-    polar_batch.rewind();
-    pc_batch_job_upd();
+    if (delete_shown_job(polar_batch, counter_pc_job)) pc_batch_job_upd();
 }
 
 void gui::button_pc_sel_coords_cb() {
@@ -713,20 +729,9 @@ void gui::button_pc_add_job_cb() {
     pc_batch_job_upd();
 }
 
-void gui::button_pc_save_cb() {
-    std::string name = choose("./batch_polar/", "batch-polar (*.bp)", dialogs::create,
-                              "save *.bp");
-    if (name.empty()) return;
-    report(polar_batch.save(name), failure::save, "batch-polar file", name);
-}
+void gui::button_pc_save_cb() { save_batch(polar_batch, polar_batch_file); }
 
-void gui::button_pc_load_cb() {
-    std::string name = choose("./batch_polar/", "batch-polar (*.bp)", dialogs::single,
-                              "load *.bp");
-    int result = name.empty() ? 0 : polar_batch.load(name);
-    pc_batch_job_upd();
-    report(result, failure::load, "batch-polar file", name);
-}
+void gui::button_pc_load_cb() { load_batch(polar_batch, polar_batch_file, &gui::pc_batch_job_upd); }
 
 void gui::button_pc_exec_cb() {
     run_batch(box_pc_progress, button_pc_cancel, "reynoldsnr", polar_batch.jobs(),
@@ -764,8 +769,8 @@ std::string not_finite_text(double camber, double position, double thickness) {
 
 }  // namespace
 
-void gui::cb_set5(Fl_Widget* w, void*) { owner(w)->button_ag_set_cb(); }
-void gui::cb_naca_set(Fl_Widget* w, void*) { owner(w)->button_ag_naca_set_cb(); }
+Fl_Callback* const gui::cb_set5 = call<&gui::button_ag_set_cb>;
+Fl_Callback* const gui::cb_naca_set = call<&gui::button_ag_naca_set_cb>;
 
 // A refused designation or number of points is said; the preview stays.
 void gui::button_ag_naca_set_cb() {
@@ -787,8 +792,8 @@ void gui::button_ag_naca_set_cb() {
     ag_ctb_upd();
     report(result, failure::save, "coordinates file", ag_preview_file);
 }
-void gui::cb_save7(Fl_Widget* w, void*) { owner(w)->button_ag_save_cb(); }
-void gui::cb_generate(Fl_Widget* w, void*) { owner(w)->button_ag_gen_act_prop_cb(); }
+Fl_Callback* const gui::cb_save7 = call<&gui::button_ag_save_cb>;
+Fl_Callback* const gui::cb_generate = call<&gui::button_ag_gen_act_prop_cb>;
 
 // Values whose contour would hold points that are not finite numbers are
 // refused: the preview stays as it was.
@@ -809,7 +814,7 @@ void gui::button_ag_set_cb() {
 
 void gui::button_ag_save_cb() {
     airfoil foil;
-    if (foil.load_selig(ag_preview_file) != 0) {
+    if (foil.load_selig(ag_preview_file, files) != 0) {
         report(1, failure::load, "coordinates file", ag_preview_file);
         return;
     }
@@ -861,7 +866,7 @@ void gui::button_ag_gen_act_prop_cb() {
     if (!problems.empty() && dlg.message) dlg.message(problems.substr(0, problems.size() - 1));
 }
 
-void gui::cb_import1(Fl_Widget* w, void*) { owner(w)->button_pc_import_cb(); }
+Fl_Callback* const gui::cb_import1 = call<&gui::button_pc_import_cb>;
 
 void gui::button_pc_import_cb() {
     if (!window_pc_import) window_pc_import = std::make_unique<polar_import_window>(dlg);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include <FL/Fl_Pixmap.H>
 #include <FL/fl_draw.H>
@@ -12,6 +13,7 @@
 #include "core/section.h"
 #include "core/textio.h"
 #include "gui/result_fields.h"
+#include "core/version.h"
 
 namespace {
 
@@ -412,15 +414,36 @@ Fl_Counter* job_counter(Fl_Callback* cb) {
     return c;
 }
 
+// What both batch tabs show alike. The head of the "batch jobs" group: the
+// job counter, the number of jobs and "del".
+void batch_jobs_head(Fl_Callback* counter_cb, Fl_Callback* del_cb, Fl_Counter*& counter,
+                     Fl_Value_Output*& jobs) {
+    counter = job_counter(counter_cb);
+    jobs = new Fl_Value_Output(475, 85, 45, 25, "of:");
+    button(525, 85, 45, 25, "del", "delete current job", del_cb);
+}
+
+// The foot of the "batch jobs" group at y: "set" and "add as new job".
+void batch_jobs_foot(int y, Fl_Callback* set_cb, Fl_Callback* add_cb) {
+    button(310, y, 130, 25, "set", "set shown values to current job", set_cb);
+    button(440, y, 130, 25, "add as new job", "add shown values as a new job", add_cb);
+}
+
+// Below the "batch jobs" group at y: "save batch", "load batch", "EXECUTE".
+void batch_file_buttons(int y, const char* save_tip, Fl_Callback* save_cb, const char* load_tip,
+                        Fl_Callback* load_cb, Fl_Callback* exec_cb) {
+    button(300, y, 140, 25, "save batch", save_tip, save_cb);
+    button(440, y, 140, 25, "load batch", load_tip, load_cb);
+    button(300, y + 30, 280, 25, "EXECUTE", "start calculating the jobs", exec_cb);
+}
+
 }  // namespace
 
 void gui::build_ba_tab() {
     group_ba = tab_group(555, "Batch Analysis", false);
     group_ba_batch = framed_group(290, 35, 300, 450, "batch", 50);
     group_ba_jobs = framed_group(300, 60, 280, 355, "batch jobs", 51);
-    counter_ba_job = job_counter(cb_counter_ba_job);
-    output_ba_jobs = new Fl_Value_Output(475, 85, 45, 25, "of:");
-    button(525, 85, 45, 25, "del", "delete current job", cb_del1);
+    batch_jobs_head(cb_counter_ba_job, cb_del1, counter_ba_job, output_ba_jobs);
     input_ba_prop_file = new Fl_Input(425, 115, 145, 25, "prop-file:");
     input_ba_env_file = new Fl_Input(425, 140, 145, 25, "env-file:");
     input_ba_save_to = new Fl_Input(425, 165, 145, 25, "save to (*.csv):");
@@ -435,12 +458,10 @@ void gui::build_ba_tab() {
     value_ba_velocity_from = value_input(425, 300, 145, 25, "velocity from:");
     value_ba_velocity_steps = count_input(425, 325, "velocity steps:", 9999);
     value_ba_velocity_to = value_input(425, 350, 145, 25, "velocity to:");
-    button(310, 380, 130, 25, "set", "set shown values to current job", cb_set3);
-    button(440, 380, 130, 25, "add as new job", "add shown values as a new job", cb_add1);
+    batch_jobs_foot(380, cb_set3, cb_add1);
     group_ba_jobs->end();
-    button(300, 420, 140, 25, "save batch", "save the analysis-batch (*.ba)", cb_save4);
-    button(440, 420, 140, 25, "load batch", "load a analysis-batch (*.ba)", cb_load3);
-    button(300, 450, 280, 25, "EXECUTE", "start calculating the jobs", cb_EXECUTE);
+    batch_file_buttons(420, "save the analysis-batch (*.ba)", cb_save4,
+                       "load a analysis-batch (*.ba)", cb_load3, cb_EXECUTE);
     group_ba_batch->end();
     box_ba_progress = new progress_line(600, 450, 280, 25);
     button(300, 495, 280, 25, "plot", "plot the current job's results file (*.csv)", cb_plot);
@@ -453,9 +474,7 @@ void gui::build_pc_tab() {
     group_pc = tab_group(555, "Polardata Calculation", false);
     group_pc_batch = framed_group(290, 35, 300, 545, "batch", 50);
     group_pc_jobs = framed_group(300, 60, 280, 455, "batch jobs", 51);
-    counter_pc_job = job_counter(cb_counter_pc_job);
-    output_pc_jobs = new Fl_Value_Output(475, 85, 45, 25, "of:");
-    button(525, 85, 45, 25, "del", "delete current job", cb_del2);
+    batch_jobs_head(cb_counter_pc_job, cb_del2, counter_pc_job, output_pc_jobs);
     input_pc_coordinates_file = new Fl_Input(425, 115, 145, 25, "coordinates-file:");
     input_pc_save_to = new Fl_Input(425, 140, 145, 25, "save to (*.pol):");
     button(310, 170, 130, 25, "select coordinates", "choose wich coordinates (*.dat) to use",
@@ -473,12 +492,10 @@ void gui::build_pc_tab() {
     value_pc_aoa_to_pos = value_input(425, 400, 145, 25, "angle to: +");
     value_pc_aoa_to_neg = value_input(425, 425, 145, 25, "angle to: -");
     value_pc_aoa_inc = value_input(425, 450, 145, 25, "angle increase:");
-    button(310, 480, 130, 25, "set", "set shown values to current job", cb_set4);
-    button(440, 480, 130, 25, "add as new job", "add shown values as a new job", cb_add2);
+    batch_jobs_foot(480, cb_set4, cb_add2);
     group_pc_jobs->end();
-    button(300, 520, 140, 25, "save batch", "save the polar-batch (*.pb)", cb_save6);
-    button(440, 520, 140, 25, "load batch", "load a polar-batch (*.pb)", cb_load4);
-    button(300, 550, 280, 25, "EXECUTE", "start calculating the jobs", cb_EXECUTE1);
+    batch_file_buttons(520, "save the polar-batch (*.pb)", cb_save6, "load a polar-batch (*.pb)",
+                       cb_load4, cb_EXECUTE1);
     group_pc_batch->end();
     box_pc_progress = new progress_line(600, 550, 280, 25);
     // In the free space right of the batch.
@@ -562,5 +579,10 @@ void gui::build_info_tab() {
     show_text_file(buffer_license, "gpl.txt");
     lic_text->buffer(&buffer_license);
     lic->end();
+    // The version, in the free corner below the license.
+    Fl_Box* version = new Fl_Box(785, 555, 100, 20);
+    version->copy_label((std::string("TWIRLO ") + twirlo_version).c_str());
+    version->labelsize(11);
+    version->align(FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
     info->end();
 }

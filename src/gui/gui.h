@@ -31,6 +31,7 @@
 #include "gui/design_windows.h"
 #include "gui/dialogs.h"
 #include "core/environment.h"
+#include "core/filecache.h"
 #include "core/propeller.h"
 #include "gui/motor_window.h"
 #include "gui/import_windows.h"
@@ -51,6 +52,9 @@ public:
     gui& operator=(const gui&) = delete;
 
     // --- model ---
+    // What the window's loads have read, kept while the files stay as they
+    // were; the window's batches share it.
+    file_store files;
     propeller prop;
     environment env;
     station_results sta_results;
@@ -97,21 +101,21 @@ public:
     std::unique_ptr<design_window> window_pe_design;
     std::unique_ptr<reshape_window> window_pe_reshape;
 
-    static void cb_set(Fl_Widget*, void*);
-    static void cb_save(Fl_Widget*, void*);
-    static void cb_load(Fl_Widget*, void*);
-    static void cb_counter_pe_station(Fl_Widget*, void*);
-    static void cb_del(Fl_Widget*, void*);
-    static void cb_select(Fl_Widget*, void*);
-    static void cb_add(Fl_Widget*, void*);
-    static void cb_set1(Fl_Widget*, void*);
-    static void cb_select1(Fl_Widget*, void*);
-    static void cb_select2(Fl_Widget*, void*);
-    static void cb_save1(Fl_Widget*, void*);
-    static void cb_load1(Fl_Widget*, void*);
-    static void cb_DXF(Fl_Widget*, void*);
-    static void cb_design(Fl_Widget*, void*);
-    static void cb_reshape(Fl_Widget*, void*);
+    static Fl_Callback* const cb_set;
+    static Fl_Callback* const cb_save;
+    static Fl_Callback* const cb_load;
+    static Fl_Callback* const cb_counter_pe_station;
+    static Fl_Callback* const cb_del;
+    static Fl_Callback* const cb_select;
+    static Fl_Callback* const cb_add;
+    static Fl_Callback* const cb_set1;
+    static Fl_Callback* const cb_select1;
+    static Fl_Callback* const cb_select2;
+    static Fl_Callback* const cb_save1;
+    static Fl_Callback* const cb_load1;
+    static Fl_Callback* const cb_DXF;
+    static Fl_Callback* const cb_design;
+    static Fl_Callback* const cb_reshape;
 
     void button_pe_set_prop_values_cb();
     void button_pe_save_prop_cb();
@@ -129,7 +133,7 @@ public:
     // "import...": the geometry import window, which fills prop.
     Fl_Button* button_pe_import = nullptr;
     std::unique_ptr<geometry_import_window> window_pe_import;
-    static void cb_import(Fl_Widget*, void*);
+    static Fl_Callback* const cb_import;
     void button_pe_import_cb();
     // prop becomes the imported propeller; the tab shows its first station.
     void pe_imported(const propeller& imported);
@@ -148,9 +152,9 @@ public:
     Fl_Value_Input* value_ee_density = nullptr;
     Fl_Value_Input* value_ee_viscosity = nullptr;
 
-    static void cb_set2(Fl_Widget*, void*);
-    static void cb_save2(Fl_Widget*, void*);
-    static void cb_load2(Fl_Widget*, void*);
+    static Fl_Callback* const cb_set2;
+    static Fl_Callback* const cb_save2;
+    static Fl_Callback* const cb_load2;
 
     void button_ee_set_cb();
     void button_ee_save_cb();
@@ -162,7 +166,7 @@ public:
     // altitude into their fields (applied with "set", as typed values are).
     Fl_Group* group_ee_atmosphere = nullptr;
     Fl_Value_Input* value_ee_altitude = nullptr;
-    static void cb_altitude(Fl_Widget*, void*);
+    static Fl_Callback* const cb_altitude;
     void button_ee_altitude_cb();
 
     // --- analysis tab ---
@@ -212,12 +216,12 @@ public:
     environment an_env;
     analysis_options an_options;
 
-    static void cb_analyse(Fl_Widget*, void*);
-    static void cb_more_model(Fl_Widget*, void*);
-    static void cb_flat_side(Fl_Widget*, void*);
-    static void cb_stations(Fl_Widget*, void*);
-    static void cb_motor(Fl_Widget*, void*);
-    static void cb_model(Fl_Widget*, void*);
+    static Fl_Callback* const cb_analyse;
+    static Fl_Callback* const cb_more_model;
+    static Fl_Callback* const cb_flat_side;
+    static Fl_Callback* const cb_stations;
+    static Fl_Callback* const cb_motor;
+    static Fl_Callback* const cb_model;
 
     void button_an_analyse_cb();
     void button_an_stations_cb();
@@ -236,6 +240,16 @@ public:
     // The fields on the propeller and environment tabs whose text differs
     // from the value set in the model, named as their labels.
     std::vector<std::string> unset_fields();
+
+    // A batch file: its folder, filter and chooser titles and the name the
+    // messages give it.
+    struct batch_file_kind {
+        const char* folder;
+        const char* filter;
+        const char* save_title;
+        const char* load_title;
+        const char* what;
+    };
 
     // --- batch analysis tab ---
     Fl_Group* group_ba_batch = nullptr;
@@ -256,18 +270,18 @@ public:
     // Stops a running batch; shown above the progress line while one runs.
     Fl_Button* button_ba_cancel = nullptr;
 
-    static void cb_counter_ba_job(Fl_Widget*, void*);
-    static void cb_del1(Fl_Widget*, void*);
-    static void cb_sel(Fl_Widget*, void*);
-    static void cb_sel1(Fl_Widget*, void*);
-    static void cb_save3(Fl_Widget*, void*);
-    static void cb_set3(Fl_Widget*, void*);
-    static void cb_add1(Fl_Widget*, void*);
-    static void cb_save4(Fl_Widget*, void*);
-    static void cb_load3(Fl_Widget*, void*);
-    static void cb_EXECUTE(Fl_Widget*, void*);
-    static void cb_plot(Fl_Widget*, void*);
-    static void cb_cancel(Fl_Widget*, void*);
+    static Fl_Callback* const cb_counter_ba_job;
+    static Fl_Callback* const cb_del1;
+    static Fl_Callback* const cb_sel;
+    static Fl_Callback* const cb_sel1;
+    static Fl_Callback* const cb_save3;
+    static Fl_Callback* const cb_set3;
+    static Fl_Callback* const cb_add1;
+    static Fl_Callback* const cb_save4;
+    static Fl_Callback* const cb_load3;
+    static Fl_Callback* const cb_EXECUTE;
+    static Fl_Callback* const cb_plot;
+    static Fl_Callback* const cb_cancel;
 
     void counter_ba_job_cb();
     void button_ba_del_cb();
@@ -313,16 +327,16 @@ public:
     // Stops a running batch; shown above the progress line while one runs.
     Fl_Button* button_pc_cancel = nullptr;
 
-    static void cb_counter_pc_job(Fl_Widget*, void*);
-    static void cb_del2(Fl_Widget*, void*);
-    static void cb_select3(Fl_Widget*, void*);
-    static void cb_save5(Fl_Widget*, void*);
-    static void cb_set4(Fl_Widget*, void*);
-    static void cb_add2(Fl_Widget*, void*);
-    static void cb_save6(Fl_Widget*, void*);
-    static void cb_load4(Fl_Widget*, void*);
-    static void cb_EXECUTE1(Fl_Widget*, void*);
-    static void cb_cancel1(Fl_Widget*, void*);
+    static Fl_Callback* const cb_counter_pc_job;
+    static Fl_Callback* const cb_del2;
+    static Fl_Callback* const cb_select3;
+    static Fl_Callback* const cb_save5;
+    static Fl_Callback* const cb_set4;
+    static Fl_Callback* const cb_add2;
+    static Fl_Callback* const cb_save6;
+    static Fl_Callback* const cb_load4;
+    static Fl_Callback* const cb_EXECUTE1;
+    static Fl_Callback* const cb_cancel1;
 
     void counter_pc_job_cb();
     void button_pc_del_cb();
@@ -340,7 +354,7 @@ public:
     // "import...": the polar import window.
     Fl_Button* button_pc_import = nullptr;
     std::unique_ptr<polar_import_window> window_pc_import;
-    static void cb_import1(Fl_Widget*, void*);
+    static Fl_Callback* const cb_import1;
     void button_pc_import_cb();
 
     // --- airfoil generation tab ---
@@ -358,10 +372,10 @@ public:
     Fl_Input* input_ag_naca = nullptr;
     Fl_Value_Input* value_ag_naca_points = nullptr;
 
-    static void cb_set5(Fl_Widget*, void*);
-    static void cb_naca_set(Fl_Widget*, void*);
-    static void cb_save7(Fl_Widget*, void*);
-    static void cb_generate(Fl_Widget*, void*);
+    static Fl_Callback* const cb_set5;
+    static Fl_Callback* const cb_naca_set;
+    static Fl_Callback* const cb_save7;
+    static Fl_Callback* const cb_generate;
 
     void button_ag_set_cb();
     void button_ag_naca_set_cb();
@@ -374,12 +388,18 @@ public:
     dialogs dlg;
 
     // The close button or Escape (cancels a running batch first).
-    static void cb_window_main(Fl_Widget*, void*);
+    static Fl_Callback* const cb_window_main;
     void window_main_cb();
 
 private:
     // The gui object of the window that holds widget w.
     static gui* owner(Fl_Widget* w);
+    // The one shape of the window's callbacks: the window that holds the
+    // widget runs the member function (the cb_ names above are these).
+    template <void (gui::*member)()>
+    static void call(Fl_Widget* w, void*) {
+        (owner(w)->*member)();
+    }
 
     void build_window();
     void build_pe_tab();
@@ -412,6 +432,16 @@ private:
     // After the propeller was replaced as a whole (designed or reshaped):
     // the editor and the analysis tab show it.
     void pe_propeller_replaced();
+
+    // What the two batch tabs do alike (callbacks.cpp), for either batch:
+    // the shown job going away; the batch file saved and loaded.
+    // False when the batch has one job only, which stays (nothing changes).
+    template <class Batch>
+    bool delete_shown_job(Batch& batch, const Fl_Counter* counter);
+    template <class Batch>
+    void save_batch(Batch& batch, const batch_file_kind& kind);
+    template <class Batch>
+    void load_batch(Batch& batch, const batch_file_kind& kind, void (gui::*show)());
 
     // Runs a batch on its own thread with the window held (callbacks.cpp).
     void run_batch(Fl_Box* line, Fl_Button* cancel, const std::string& step_name, int jobs,

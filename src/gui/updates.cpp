@@ -32,6 +32,13 @@ void show_empty(Fl_Value_Input* w) {
     w->input.value("");
 }
 
+// A batch tab's job counter on job nr of jobs, and the number of jobs.
+void show_job_count(Fl_Counter* counter, Fl_Value_Output* count, int nr, int jobs) {
+    counter->value(nr);
+    counter->maximum(jobs);
+    count->value(jobs);
+}
+
 }  // namespace
 
 // --- propeller editor tab ---
@@ -204,9 +211,8 @@ void gui::an_sta_res_upd() {
 // --- batch analysis tab ---
 
 void gui::ba_batch_job_upd() {
-    counter_ba_job->value(analysis_batch.nr_of_job());
-    counter_ba_job->maximum(analysis_batch.jobs());
-    output_ba_jobs->value(analysis_batch.jobs());
+    show_job_count(counter_ba_job, output_ba_jobs, analysis_batch.nr_of_job(),
+                   analysis_batch.jobs());
     input_ba_prop_file->value(analysis_batch.prop_file().c_str());
     input_ba_env_file->value(analysis_batch.env_file().c_str());
     input_ba_save_to->value(analysis_batch.save_to().c_str());
@@ -222,9 +228,7 @@ void gui::ba_batch_job_upd() {
 // --- polar calculation tab ---
 
 void gui::pc_batch_job_upd() {
-    counter_pc_job->value(polar_batch.nr_of_job());
-    counter_pc_job->maximum(polar_batch.jobs());
-    output_pc_jobs->value(polar_batch.jobs());
+    show_job_count(counter_pc_job, output_pc_jobs, polar_batch.nr_of_job(), polar_batch.jobs());
     input_pc_coordinates_file->value(polar_batch.coordinates_file().c_str());
     input_pc_save_to->value(polar_batch.save_to().c_str());
     show_value(value_pc_panels, polar_batch.panels());

@@ -16,19 +16,8 @@ namespace {
 // then tells the watches.
 bool local_file_system(const std::string& path) {
     struct statfs fs;
-    if (::statfs(path.c_str(), &fs) != 0) return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-        case EXT4_SUPER_MAGIC:  // also ext2 and ext3
-        case XFS_SUPER_MAGIC:
-        case BTRFS_SUPER_MAGIC:
-        case F2FS_SUPER_MAGIC:
-        case TMPFS_MAGIC:
-        case RAMFS_MAGIC:
-        case OVERLAYFS_SUPER_MAGIC:
-            return true;
-        default:
-            return false;
-    }
+    return ::statfs(path.c_str(), &fs) == 0 &&
+           file_watch::local_file_system_type(static_cast<unsigned long>(fs.f_type));
 }
 
 // What a directory watch takes: entries made, removed or renamed, and changes
@@ -46,6 +35,21 @@ enum class path_watch {
 };
 
 }  // namespace
+
+bool file_watch::local_file_system_type(unsigned long type) {
+    switch (type) {
+        case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+        case RAMFS_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
 
 file_watch::file_watch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 

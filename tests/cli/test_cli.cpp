@@ -31,6 +31,7 @@
 #include "core/propeller.h"
 #include "core/results.h"
 #include "core/section.h"
+#include "core/version.h"
 #include "test_support.h"
 #include "core/textio.h"
 #include "platform/process.h"
@@ -362,6 +363,9 @@ TEST_F(Cli, HelpAndVersion) {
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_search(version.out, std::regex("^twirlo-cli \\(TWIRLO\\) [0-9]")))
         << version.out;
+    // The project's version, as CMake gives it to both programs.
+    EXPECT_EQ(version.out.rfind(std::string("twirlo-cli (TWIRLO) ") + twirlo_version + "\n", 0),
+              0u);
 }
 
 // A wrong command line: nothing on the output, the problem and a hint on

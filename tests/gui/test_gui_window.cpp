@@ -9,6 +9,7 @@
 
 #include "chart_content.h"
 #include "fake_dialogs.h"
+#include "core/version.h"
 #include "gui/gui.h"
 #include "test_support.h"
 #include "widget_find.h"
@@ -58,6 +59,15 @@ TEST(Window, InfoTabShowsItsTwoFiles) {
     EXPECT_STREQ(lic, "license text\n");
     free(ack);
     free(lic);
+}
+
+// The Info tab names the program's version, the one twirlo-cli --version gives.
+TEST(Window, InfoTabShowsTheVersion) {
+    scratch_dir dir;
+    fake_dialogs fake;
+    gui g(fake.seam());
+    Fl_Group* info = static_cast<Fl_Group*>(g.tabs_main->child(6));
+    EXPECT_NE(find_widget(info, (std::string("TWIRLO ") + twirlo_version).c_str()), nullptr);
 }
 
 TEST(Window, MissingInfoFilesLeaveTheDisplaysEmpty) {

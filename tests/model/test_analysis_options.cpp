@@ -176,6 +176,31 @@ TEST(RobustSolver, StaticThrustAndWindmilling) {
     EXPECT_LT(rel(r.torque(), f.torque()), 1e-8);
 }
 
+// A station whose root lies outside its polar's table fails with the state
+// next to the table on the root's side. Hovering at constant cl 0.6 the root
+// lies at an inflow angle of 4.84 deg (HoverWithConstantLiftByHand), so on a
+// blade angle of 45 deg at an angle of attack of 40.16 deg: above a table of
+// 0 to 10 deg, below one of 42 to 44 deg.
+TEST(RobustSolver, UnsolvedStationReportsTheRootsSide) {
+    const struct {
+        double from, to;
+        bool root_above;
+    } cases[] = {{0, 10, true}, {42, 44, false}};
+    const environment hover(0, 3000, rho, mu);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        polar p;
+        for (double re : {1e3, 1e8})
+            for (double a : {c.from, c.to}) p.add_data(re, a, 0.6, 0);
+        const sta_res res = analysis::solve_station(p, station(0.2, 0.03, 45, 2), hover, robust());
+        EXPECT_NE(res.error(), 0);
+        if (c.root_above)
+            EXPECT_GT(res.aoa(), c.to);
+        else
+            EXPECT_LT(res.aoa(), c.from);
+    }
+}
+
 // Prandtl's factor: 2/pi acos(exp(-f)) with f = B/2 (R - r)/(r sin phi) at
 // the tip, B/2 (r - R_hub)/(R_hub sin phi) at the hub; 1 where both are far,
 // never below the floor; stations at the tip or hub radius carry no load.

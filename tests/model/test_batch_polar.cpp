@@ -469,7 +469,7 @@ TEST(BatchPolarExec, FewConvergedAnglesAreReported) {
 // command takes (120 characters) gives the polar of a short path, and the
 // pool gives the files of one worker.
 TEST(BatchPolarExec, RealXfoilLongPathAndPool) {
-    if (find_on_path("xfoil").empty()) GTEST_SKIP() << "xfoil is not installed";
+    if (find_on_path("xfoil").empty()) SKIP_OR_FAIL_IN_CI("xfoil is not installed");
     scratch_dir dir;
     const std::string base = fs::current_path().string() + "/";
     const std::string name = "/naca0012.dat";

@@ -166,7 +166,7 @@ TEST(Dxf, SmallPropellersAndFailures) {
 
 TEST(Dxf, EzdxfReadsAndAuditsTheFile) {
     if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        SKIP_OR_FAIL_IN_CI("python3-ezdxf is not installed");
     scratch_dir dir;
     propeller prop = two_station_propeller();
     ASSERT_EQ(prop.save_dxf("blade.dxf"), 0);

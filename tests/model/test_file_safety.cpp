@@ -7,12 +7,15 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <grp.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -306,20 +309,29 @@ std::set<std::string> entries(const std::string& directory) {
     return names;
 }
 
-// Writes the first half of what it is given, then fails as a full disk does.
-int write_calls = 0;
-ssize_t half_then_disk_full(int fd, const void* data, std::size_t size) {
-    if (write_calls++ == 0 && size > 1) return ::write(fd, data, size / 2);
-    errno = ENOSPC;
-    return -1;
-}
-
-struct write_seam {
-    explicit write_seam(save_write_fn fn) {
-        write_calls = 0;
-        set_save_write(fn);
+// While it lives, no file of this process may grow beyond one byte: a write
+// that would pass that writes the first byte only, every write after it fails
+// (EFBIG), as on a disk that fills up during the save. The kernel enforces
+// the limit for every user, root too.
+class file_size_limit {
+public:
+    file_size_limit() {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        old_signal_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+        rlimit tiny = old_;
+        tiny.rlim_cur = 1;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
     }
-    ~write_seam() { set_save_write(nullptr); }
+    ~file_size_limit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_signal_);
+    }
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*old_signal_)(int) = SIG_DFL;
 };
 
 TEST(Writers, FailedWriteKeepsTheOldFileAndIsReported) {
@@ -331,7 +343,7 @@ TEST(Writers, FailedWriteKeepsTheOldFileAndIsReported) {
         write_file("out/file", old);
         int result;
         {
-            write_seam seam(half_then_disk_full);
+            file_size_limit full;
             result = writer.save("out/file");
         }
         EXPECT_NE(result, 0);
@@ -416,6 +428,9 @@ TEST(Writers, FullFileSystemKeepsEveryOldFile) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Root is there in continuous integration; a mount namespace may not be
+    // (a container without the capability), which is no fault of ours.
+    if (report == "skip: mounting a tmpfs needs root") SKIP_OR_FAIL_IN_CI(report);
     if (report.rfind("skip:", 0) == 0) GTEST_SKIP() << report;
     EXPECT_EQ(report, "");
 }
@@ -452,12 +467,30 @@ TEST(SaveHelper, KeepsTheModeOfTheFileAndTheLinkToIt) {
     EXPECT_EQ(entries("."), (std::set<std::string>{"f", "link", "new"}));
 }
 
+// A file its user may not write, in a directory they may: the save leaves it
+// alone (renaming over it would be allowed). Root may write any file, so as
+// root the save runs in a child process that has become an ordinary user.
 TEST(SaveHelper, ReadOnlyFileIsNotReplaced) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     scratch_dir dir;
     write_file("f", "old");
     fs::permissions("f", fs::perms::owner_read);
-    EXPECT_EQ(save_text("f", "new"), save_status::not_opened);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(save_text("f", "new"), save_status::not_opened);
+    } else {
+        fs::permissions(".", fs::perms::all);  // the ordinary user may make files here
+        const uid_t nobody = 65534;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(3);
+            ::_exit(save_text("f", "new") == save_status::not_opened ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not become an ordinary user";
+    }
     EXPECT_EQ(read_file("f"), "old");
 }
 

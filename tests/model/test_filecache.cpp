@@ -84,18 +84,19 @@ TEST(FileCache, EditsShowAtTheNextLoad) {
         write_file("p.pol", polar_a);
         set_modified("p.pol", first);
         wait_until_settled("p.pol");
+        file_store files;
         polar one, two;
-        ASSERT_EQ(one.load("p.pol"), 0);
-        ASSERT_EQ(two.load("p.pol"), 0);
+        ASSERT_EQ(one.load("p.pol", files), 0);
+        ASSERT_EQ(two.load("p.pol", files), 0);
         EXPECT_EQ(&one.tables(), &two.tables());  // read once, shared
         EXPECT_EQ(lift_at_zero(one), 0.2);
 
         c.edit();
         if (c.readable) {
-            ASSERT_EQ(two.load("p.pol"), 0);
+            ASSERT_EQ(two.load("p.pol", files), 0);
             EXPECT_EQ(lift_at_zero(two), 0.7);
         } else {
-            EXPECT_EQ(two.load("p.pol"), 1);
+            EXPECT_EQ(two.load("p.pol", files), 1);
             EXPECT_EQ(lift_at_zero(two), 0.2);  // a failed load keeps the content
         }
         EXPECT_EQ(lift_at_zero(one), 0.2);  // loaded before, unchanged
@@ -108,18 +109,19 @@ TEST(FileCache, EditsShowAtTheNextLoad) {
 // own show the change in the times anyway.)
 TEST(FileCache, FileWrittenJustNowIsReadAgain) {
     scratch_dir dir;
+    file_store files;
     polar p;
     for (int i = 0; i < 6; ++i) {
         write_file("p.pol", i % 2 ? polar_b : polar_a);
-        ASSERT_EQ(p.load("p.pol"), 0);
+        ASSERT_EQ(p.load("p.pol", files), 0);
         EXPECT_EQ(lift_at_zero(p), i % 2 ? 0.7 : 0.2) << i;
     }
     // The same holds for the other readers.
     write_file("e.env", "1.225\n1.7894e-05\n3000\n10\n");
     environment e;
-    ASSERT_EQ(e.load("e.env"), 0);
+    ASSERT_EQ(e.load("e.env", files), 0);
     write_file("e.env", "1.111\n1.7894e-05\n3000\n10\n");
-    ASSERT_EQ(e.load("e.env"), 0);
+    ASSERT_EQ(e.load("e.env", files), 0);
     EXPECT_EQ(e.density(), 1.111);
 }
 
@@ -133,8 +135,9 @@ TEST(FileCache, StationsShareUntilOneIsChanged) {
     write_file("f.af", "f\nf.dat\nf.pol\n");
     write_file("p.prop", "p\n2\n0.3\n3\n\n0.05\n0.02\n30\n0\n0\nf.af\n\n0.1\n0.02\n20\n0\n0\nf.af\n"
                          "\n0.15\n0.02\n10\n0\n0\nf.af\n");
+    file_store files;
     propeller prop;
-    ASSERT_EQ(prop.load("p.prop"), 0);
+    ASSERT_EQ(prop.load("p.prop", files), 0);
     std::vector<airfoil*> foils;
     for (prop.rewind(); !prop.at_end(); prop.next_station()) foils.push_back(&prop.station().foil);
     ASSERT_EQ(foils.size(), 3u);
@@ -175,11 +178,13 @@ TEST(FileCache, ThreadsLoadWhileTheFileIsReplaced) {
     std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
     std::vector<std::thread> readers;
+    const file_store shared;
     for (int t = 0; t < 3; ++t)
         readers.emplace_back([&] {
+            file_store files(shared);
             polar p;
             while (!stop) {
-                if (p.load("p.pol") != 0) continue;
+                if (p.load("p.pol", files) != 0) continue;
                 double cl = 0, cd = 0, cl2 = 0;
                 p.get_cl_cd(100000, 0, cl, cd);
                 p.get_cl_cd(200000, 0, cl2, cd);
@@ -193,4 +198,27 @@ TEST(FileCache, ThreadsLoadWhileTheFileIsReplaced) {
     stop = true;
     for (auto& t : readers) t.join();
     EXPECT_EQ(bad.load(), 0);
+}
+
+// What a store keeps is its owner's: another store reads the file itself, a
+// copy of the store (for another thread) shares what either reads, and a
+// load without a store keeps nothing.
+TEST(FileCache, EachStoreKeepsItsOwnFiles) {
+    scratch_dir dir;
+    write_file("p.pol", polar_a);
+    wait_until_settled("p.pol");
+    file_store first, second;
+    polar a, b, c, d;
+    ASSERT_EQ(a.load("p.pol", first), 0);
+    EXPECT_EQ(first.kept(), 1u);
+    EXPECT_EQ(second.kept(), 0u);
+    ASSERT_EQ(b.load("p.pol", second), 0);
+    EXPECT_NE(&a.tables(), &b.tables());
+    file_store copy(first);
+    ASSERT_EQ(c.load("p.pol", copy), 0);
+    EXPECT_EQ(&a.tables(), &c.tables());
+    ASSERT_EQ(d.load("p.pol"), 0);
+    EXPECT_NE(&a.tables(), &d.tables());
+    EXPECT_EQ(lift_at_zero(d), 0.2);
+    EXPECT_EQ(first.kept(), 1u);
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +27,24 @@ struct change_case {
     std::function<void()> change;
 };
 
+// Whether the watch must watch names in the working directory: its file
+// system is one whose changes the kernel sees. Decided from the file system's
+// type, not from what the watch answers.
+bool watchable_here() {
+    struct statfs here;
+    if (::statfs(".", &here) != 0) return false;
+    switch (static_cast<unsigned long>(here.f_type)) {
+        case EXT4_SUPER_MAGIC:
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void same_size_rewrite(const char* name) {
     const int fd = ::open(name, O_WRONLY);
     ASSERT_GE(fd, 0);
@@ -44,6 +64,8 @@ TEST(FileWatch, EveryChangeOfAWatchedNameIsNoticed) {
              ASSERT_EQ(utimensat(AT_FDCWD, "d/f", t, 0), 0);
          }},
         {"mode changed", "d/f", [] { fs::permissions("d/f", fs::perms::owner_read); }},
+        {"mode of the directory on the way changed", "d/f",
+         [] { fs::permissions("d", fs::perms::owner_all); }},
         {"replaced by rename", "d/f",
          [] {
              write_file("d/g", "other\n");
@@ -67,8 +89,9 @@ TEST(FileWatch, EveryChangeOfAWatchedNameIsNoticed) {
         fs::create_directory("d");
         write_file("d/f", "content\n");
         const std::string name = c.watched.empty() ? dir.path() + "/d/f" : c.watched;
+        if (!watchable_here()) SKIP_OR_FAIL_IN_CI("the scratch directory's file system is not watched");
         file_watch watch;
-        if (!watch.add(name)) GTEST_SKIP() << "no change notices on this file system";
+        ASSERT_TRUE(watch.add(name));
         const std::uint64_t before = watch.changes();
         EXPECT_EQ(read_file("d/f"), "content\n");
         EXPECT_EQ(watch.changes(), before) << "reading is no change";
@@ -84,10 +107,30 @@ TEST(FileWatch, NamesWhoseChangesCannotAllBeNoticedAreRefused) {
     write_file("d/f", "content\n");
     fs::create_symlink("f", "d/link");
     fs::create_directory_symlink("d", "dlink");
+    if (!watchable_here()) SKIP_OR_FAIL_IN_CI("the scratch directory's file system is not watched");
     file_watch watch;
-    if (!watch.add("d/f")) GTEST_SKIP() << "no change notices on this file system";
+    ASSERT_TRUE(watch.add("d/f"));
     EXPECT_FALSE(watch.add("d/link"));           // the link's target can change unseen
     EXPECT_FALSE(watch.add("dlink/f"));          // so can the directory's
     EXPECT_FALSE(watch.add("/proc/self/status"));  // changes that no write makes
     EXPECT_FALSE(watch.add(""));
+}
+
+// The file systems the watch trusts: those whose files only this machine's
+// kernel changes; not those that others change behind its back.
+TEST(FileWatch, TrustsLocalFileSystemsOnly) {
+    const struct {
+        const char* name;
+        unsigned long type;
+        bool local;
+    } cases[] = {
+        {"ext2/3/4", EXT4_SUPER_MAGIC, true},   {"xfs", XFS_SUPER_MAGIC, true},
+        {"btrfs", BTRFS_SUPER_MAGIC, true},     {"f2fs", F2FS_SUPER_MAGIC, true},
+        {"tmpfs", TMPFS_MAGIC, true},           {"ramfs", RAMFS_MAGIC, true},
+        {"overlay", OVERLAYFS_SUPER_MAGIC, true}, {"nfs", NFS_SUPER_MAGIC, false},
+        {"smb", SMB_SUPER_MAGIC, false},        {"fuse", 0x65735546UL, false},
+        {"proc", PROC_SUPER_MAGIC, false},      {"sysfs", SYSFS_MAGIC, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(file_watch::local_file_system_type(c.type), c.local) << c.name;
 }

@@ -44,6 +44,19 @@ TEST(ParallelFor, CancelStopsAfterAPrefix) {
     EXPECT_EQ(parallel_for(5, 2, [](std::size_t) { FAIL(); }, &already), 0u);
 }
 
+// Once an item has thrown, no further item starts: with one worker the items
+// after it never run.
+TEST(ParallelFor, NoItemStartsAfterOneThrew) {
+    std::atomic<int> runs{0};
+    EXPECT_THROW(parallel_for(50, 1,
+                              [&](std::size_t i) {
+                                  ++runs;
+                                  if (i == 7) throw std::runtime_error("item 7");
+                              }),
+                 std::runtime_error);
+    EXPECT_EQ(runs.load(), 8);
+}
+
 TEST(ParallelFor, ExceptionReachesTheCaller) {
     for (int workers : {1, 2}) {
         EXPECT_THROW(parallel_for(50, workers,

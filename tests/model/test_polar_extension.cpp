@@ -137,3 +137,27 @@ TEST(PolarExtension, BroadsideDrag) {
     EXPECT_EQ(broadside_drag(51), 2.01);
     EXPECT_EQ(broadside_drag(INFINITY), 2.01);
 }
+
+// A table that starts or ends at 0 degrees: just outside it the coefficients
+// continue from the table's end point (the continuation leaves the end
+// angle's value unchanged in the limit), whichever side of 0 the table lies.
+TEST(PolarExtension, ContinuousWhereTheTableEndsAtZero) {
+    const struct {
+        const char* what;
+        double from, to;  // the table's angles
+        double outside;   // an angle just outside it, next to 0
+    } cases[] = {
+        {"table starting at 0", 0, 10, -0.01},
+        {"table ending at 0", -10, 0, 0.01},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        polar p;
+        for (double a = c.from; a <= c.to; a += 1) p.add_data(1e5, a, 0.4 + 0.1 * a, 0.01);
+        const lookup r = at(p, 1e5, c.outside);
+        ASSERT_EQ(r.code, 0);
+        EXPECT_TRUE(r.extended);
+        EXPECT_NEAR(r.cl, 0.4, 1e-3);
+        EXPECT_NEAR(r.cd, 0.01, 1e-3);
+    }
+}

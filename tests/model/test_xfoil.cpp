@@ -234,6 +234,19 @@ TEST(XfoilFailures, TimeLimitKillsTheRunAndItsHelpers) {
     for (const std::string& pid : pids) EXPECT_TRUE(process_ends(std::stoi(pid))) << pid;
 }
 
+// A run that ends normally leaves nothing it started behind either.
+TEST(XfoilFailures, NormalExitKillsTheHelpers) {
+    standin_env env;
+    env_override helper("XFOIL_STANDIN_HELPER", "all");
+    write_fixture("polars_pos.tmp", {});
+    write_fixture("polars_neg.tmp", {});
+    polar p;
+    EXPECT_EQ(0, run_default(p, 100, 1));
+    const std::vector<std::string> pids = read_lines("helper.pids");
+    ASSERT_EQ(2u, pids.size());  // one helper per sweep
+    for (const std::string& pid : pids) EXPECT_TRUE(process_ends(std::stoi(pid))) << pid;
+}
+
 TEST(XfoilFailures, CoordinatesOrScratchFolderMissing) {
     standin_env env;
     polar p;
@@ -293,7 +306,7 @@ TEST(XfoilDisplay, NoneMeansNoRun) {
 
 // The private X server names its display and is gone when stopped.
 TEST(XfoilDisplay, PrivateServer) {
-    if (find_on_path("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (find_on_path("Xvfb").empty()) SKIP_OR_FAIL_IN_CI("Xvfb is not installed");
     x_server server;
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
@@ -333,7 +346,7 @@ void expect_naca0012(const polar& p) {
 }
 
 TEST(XfoilReal, Naca0012) {
-    if (find_on_path("xfoil").empty()) GTEST_SKIP() << "xfoil is not installed";
+    if (find_on_path("xfoil").empty()) SKIP_OR_FAIL_IN_CI("xfoil is not installed");
     scratch_dir dir;
     fs::copy_file(source_dir() + "/data/airfoils/coordinates/naca0012.dat", "naca0012.dat");
     polar p;

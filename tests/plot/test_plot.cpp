@@ -710,3 +710,15 @@ TEST(MatchFigure, CurvesGapsAndTheCurrentLimit) {
                               "velocity [m/s]", "current [A]", "efficiency [-]"})
         EXPECT_NE(raw.find(std::string(">") + label + "</tspan>"), std::string::npos) << label;
 }
+
+// A point is marked failed when any of its stations failed, one or more: it
+// leaves the curve and is marked on the axis.
+TEST(ResultsFigure, OneFailedStationMarksThePoint) {
+    const std::vector<tot_res> rows = {row(3000, 1, 0.1, 5, 0.12, 0), row(3000, 3, 0.3, 4, 0.10, 1),
+                                       row(3000, 5, 0.5, 3, 0.08, 2)};
+    const plot_figure f = results_figure(rows, plot_quantity::overview);
+    const plot_panel& p = f.panels.at(0);
+    ASSERT_EQ(p.curves.at(0).segments.size(), 1u);
+    EXPECT_EQ(p.curves[0].segments[0].size(), 1u);
+    EXPECT_EQ(p.failed_x.size(), 2u);
+}

@@ -12,6 +12,9 @@
 // - when XFOIL_STANDIN_HANG holds that Reynolds number (or "all"), starts a
 //   helper process that sleeps for ever, writes both process ids to
 //   <dir>/hung.pids, and sleeps for ever itself;
+// - when XFOIL_STANDIN_HELPER holds that Reynolds number (or "all"), starts a
+//   helper process that sleeps for ever, appends its id to <dir>/helper.pids
+//   and goes on as usual (a helper left behind by a run that ends normally);
 // - when XFOIL_STANDIN_CRASH holds that Reynolds number (or "all"), aborts;
 // - when XFOIL_STANDIN_FLOOD holds that Reynolds number (or "all"), prints
 //   without end;
@@ -106,6 +109,11 @@ int main() {
         std::ofstream(dir / "hung.pids", std::ios::app) << getpid() << '\n' << helper << '\n';
         std::cout << " hanging at Reynolds number " << reynolds << std::endl;
         sleep_for_ever();
+    }
+    if (selected("XFOIL_STANDIN_HELPER", reynolds)) {
+        const pid_t helper = fork();
+        if (helper == 0) sleep_for_ever();
+        std::ofstream(dir / "helper.pids", std::ios::app) << helper << '\n';
     }
     if (selected("XFOIL_STANDIN_CRASH", reynolds)) {
         std::cout << " crashing at Reynolds number " << reynolds << std::endl;

@@ -111,3 +111,8 @@ in_data_dir::in_data_dir() : previous_(std::filesystem::current_path().string())
 }
 
 in_data_dir::~in_data_dir() { std::filesystem::current_path(previous_); }
+
+bool in_ci() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}

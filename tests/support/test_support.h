@@ -89,6 +89,18 @@ private:
     std::string previous_;
 };
 
+// Whether the tests run in continuous integration (CI=true), where everything
+// the tests need is installed and they run as root.
+bool in_ci();
+
+// Skips a test whose tool or privilege is missing here; in continuous
+// integration, where it is never missing, the test fails instead.
+#define SKIP_OR_FAIL_IN_CI(reason)                                                 \
+    do {                                                                           \
+        if (in_ci()) GTEST_FAIL() << (reason) << " (continuous integration runs it)"; \
+        GTEST_SKIP() << (reason);                                                  \
+    } while (0)
+
 // Directory of the source tree and of the build tree.
 std::string source_dir();
 std::string binary_dir();

@@ -15,6 +15,7 @@
 #include "core/checks.h"
 #include "core/filekind.h"
 #include "core/environment.h"
+#include "core/filecache.h"
 #include "core/propeller.h"
 #include "core/results.h"
 #include "core/textio.h"
@@ -243,8 +244,10 @@ int run_analyse(const context& c, const command_line& cl) {
     const std::vector<std::string> wrong = check_analysis_files(prop_file, env_file);
     for (const std::string& w : wrong) failure(c, w);
     if (!wrong.empty()) return cli_failed;
+    file_store files;  // the polars the propeller's stations read are not read again
     propeller prop;
-    if (prop.load(prop_file) != 0) return failure(c, cannot_read("propeller file", prop_file));
+    if (prop.load(prop_file, files) != 0)
+        return failure(c, cannot_read("propeller file", prop_file));
     if (prop.stations() == 0)
         return failure(c, "the propeller file " + in_quotes(prop_file) + " holds no station");
     environment env;
@@ -254,7 +257,7 @@ int run_analyse(const context& c, const command_line& cl) {
         standard_atmosphere(0, {}, sea_level);
         env.density(sea_level.density);
         env.viscosity(sea_level.viscosity);
-    } else if (env.load(env_file) != 0) {
+    } else if (env.load(env_file, files) != 0) {
         return failure(c, cannot_read("environment file", env_file));
     }
     double density = env.density(), viscosity = env.viscosity();
@@ -281,7 +284,7 @@ int run_analyse(const context& c, const command_line& cl) {
             env.rpm(rpm.at(i));
             env.velocity(velocity.at(k));
             tot.clear();
-            solver.bet(prop, env, sta);
+            solver.bet(prop, env, sta, files);
             solver.sum_up(prop, env, sta, tot);
             tot.rewind();
             const double mach = tip_mach(env, prop.diameter());

@@ -20,14 +20,6 @@ namespace {
 
 using steady = std::chrono::steady_clock;
 
-std::string duration_text(double seconds) {
-    const long long s = std::llround(seconds);
-    const long long h = s / 3600, m = s / 60 % 60, sec = s % 60;
-    std::string text = h > 0 ? std::to_string(h) + ":" + (m < 10 ? "0" : "") : "";
-    text += std::to_string(m) + ":" + (sec < 10 ? "0" : "") + std::to_string(sec);
-    return text;
-}
-
 std::string rate_text(double rate) {
     return rate >= 100 ? std::to_string(std::llround(rate)) : fmt_g(std::round(rate * 10) / 10);
 }

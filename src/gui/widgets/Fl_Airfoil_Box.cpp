@@ -4,6 +4,8 @@
 
 #include <FL/fl_draw.H>
 
+#include <utility>
+
 #include "core/airfoil.h"
 
 Fl_Airfoil_Box::Fl_Airfoil_Box(int x, int y, int w, int h, const char* label)
@@ -14,8 +16,7 @@ int Fl_Airfoil_Box::load_selig(const std::string& filename) {
     std::vector<point> points;
     if (read_selig(filename, name, points) != 0) return 1;
     name_ = name;
-    coordinates_.clear();
-    for (const point& p : points) coordinates_.emplace_back(p.x, p.y);
+    coordinates_ = std::move(points);
     cursor_ = 0;
     return 0;
 }
@@ -46,7 +47,7 @@ void Fl_Airfoil_Box::draw() {
     for (cursor_ = 0; cursor_ < coordinates_.size(); ++cursor_) {
         int qx = 0;
         int qy = 0;
-        const coordinate& c = coordinates_[cursor_];
+        const point& c = coordinates_[cursor_];
         to_pixel(c.x, c.y, x(), y(), w(), h(), b, qx, qy);
         if (cursor_ > 0) fl_line(px, py, qx, qy);
         px = qx;

@@ -8,12 +8,7 @@
 
 #include <FL/Fl_Widget.H>
 
-struct coordinate {
-    double x = 0;
-    double y = 0;
-    coordinate() = default;
-    coordinate(double cx, double cy) : x(cx), y(cy) {}
-};
+#include "core/airfoil.h"
 
 class Fl_Airfoil_Box : public Fl_Widget {
 public:
@@ -31,7 +26,7 @@ public:
     void clear();
 
     const std::string& name() const { return name_; }
-    const std::vector<coordinate>& coordinates() const { return coordinates_; }
+    const std::vector<point>& coordinates() const { return coordinates_; }
 
     // The pixel of the contour point (cx, cy) in a view at (x, y) of size
     // w x h with the given border: scale w - 2*border per chord unit, origin
@@ -44,7 +39,7 @@ protected:
 
 private:
     std::string name_;
-    std::vector<coordinate> coordinates_;
+    std::vector<point> coordinates_;
     std::size_t cursor_ = 0;
     int border_ = 5;
     Fl_Color fg_ = FL_BLACK;
