@@ -70,11 +70,13 @@ void read_cl(const py::object& cl, const std::optional<std::string>& cl_file, de
             throw py::value_error("invalid cl \"" + cl.cast<std::string>() +
                                   "\": a number, \"best\" or pairs (r/R, cl)");
         in.cl_kind = design_cl_kind::best;
-    } else if (py::isinstance<py::float_>(cl) || py::isinstance<py::int_>(cl)) {
-        in.cl_kind = design_cl_kind::constant;
-        in.cl = cl.cast<double>();
     } else {
         const in_array pairs = in_array::ensure(cl);
+        if (pairs && pairs.ndim() == 0) {
+            in.cl_kind = design_cl_kind::constant;
+            in.cl = *pairs.data();
+            return;
+        }
         if (!pairs || pairs.ndim() != 2 || pairs.shape(1) != 2)
             throw py::value_error("cl: a number, \"best\" or pairs (r/R, cl) of shape (n, 2)");
         in.cl_kind = design_cl_kind::per_radius;

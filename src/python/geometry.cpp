@@ -38,7 +38,7 @@ double read_diameter_argument(const py::object& diameter) {
                                   "\": metres, or inches as 10in");
         return metres;
     }
-    metres = diameter.cast<double>();
+    metres = py::float_(diameter).cast<double>();
     if (!(metres > 0)) throw py::value_error("invalid diameter: not above 0");
     return metres;
 }

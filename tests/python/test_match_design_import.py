@@ -184,7 +184,7 @@ def test_design_gives_the_propeller_and_report_of_the_command_line(workdir, cli_
 
 @pytest.mark.parametrize("cli_options,options,status", [
     (["--thrust=500", "--cl=0.6"], {"thrust": 500, "cl": 0.6}, "thrust_unattainable"),
-    (["--thrust=5", "--cl=3"], {"thrust": 5, "cl": 3.0}, "cl_unattainable"),
+    (["--thrust=5", "--cl=3"], {"thrust": 5, "cl": np.int64(3)}, "cl_unattainable"),
     (["--thrust=5", "--cl=0.6", "--velocity=0"], {"thrust": 5, "cl": 0.6, "velocity": 0},
      "static_design"),
 ])
@@ -219,6 +219,7 @@ def test_a_design_that_cannot_be_made_raises_or_is_data(workdir, cli_options, op
     ({"thrust": 5, "cl": 0.6, "diameter": -1}, ValueError, "invalid diameter"),
     ({"thrust": 5, "cl": 0.6, "stations": 3}, ValueError, "invalid stations"),
     ({"thrust": 5, "cl": [[0.5, 0.6], [0.2, 0.5]]}, ValueError, "invalid design cl list"),
+    ({"thrust": 5, "cl": [0.6, 0.5]}, ValueError, "cl: a number"),
 ])
 def test_design_failures_raise(workdir, args, error, text):
     Path("nopolar.af").write_text("x\nairfoils/coordinates/naca4412.dat\nmissing.pol\n")
@@ -270,6 +271,7 @@ def test_import_makes_the_propeller_of_the_command_line(workdir, table, cli_opti
     (UIUC, {"blades": 2, "format": "xml"}, ValueError, 'invalid format "xml"', None),
     (UIUC, {"blades": 2, "diameter": "ten"}, ValueError, 'invalid diameter "ten"', None),
     (UIUC, {"blades": 0}, ValueError, "invalid blades", None),
+    (UIUC, {"blades": 2, "diameter": [0.2]}, TypeError, "", None),
 ])
 def test_import_failures_raise(workdir, table, options, error, text, reason):
     Path("bad.txt").write_text("r/R c/R beta\n0.2 0.1 30\n0.5 0 20\n0.9 0.05 12\n")
