@@ -179,14 +179,30 @@ std::string match_outcome_text(match_outcome o) {
     return "unknown outcome";
 }
 
+const char* match_outcome_name(match_outcome o) {
+    switch (o) {
+    case match_outcome::matched: return "matched";
+    case match_outcome::motor_too_weak: return "motor_too_weak";
+    case match_outcome::motor_too_strong: return "motor_too_strong";
+    case match_outcome::analysis_failed: return "analysis_failed";
+    case match_outcome::torque_jump: return "torque_jump";
+    case match_outcome::motor_cannot_turn: return "motor_cannot_turn";
+    case match_outcome::bad_motor: return "bad_motor";
+    case match_outcome::bad_supply: return "bad_supply";
+    }
+    return "unknown";
+}
+
 namespace {
 
-// The propeller's analysis at one rpm, as analyse makes it.
+// The propeller's analysis at one rpm, as analyse makes it: with the polars
+// reloaded from their files, or (given `loaded`) with those the stations hold.
 class propeller_torque {
 public:
     propeller_torque(const propeller& prop, const environment& env,
-                     const analysis_options& options, double velocity)
-        : prop_(prop), env_(env) {
+                     const analysis_options& options, double velocity,
+                     const std::vector<char>* loaded)
+        : prop_(prop), env_(env), loaded_(loaded) {
         env_.velocity(velocity);
         solver_.options(options);
     }
@@ -195,7 +211,17 @@ public:
     // station failed, or a value that is not finite).
     bool at(double rpm, tot_res& r) {
         env_.rpm(rpm);
-        r = solver_.totals(prop_, env_);
+        if (loaded_ == nullptr) {
+            r = solver_.totals(prop_, env_);
+        } else {
+            station_results sta;
+            results tot;
+            tot.clear();
+            solver_.bet(prop_, env_, sta, *loaded_);
+            solver_.sum_up(prop_, env_, sta, tot);
+            tot.rewind();
+            r = tot.data();
+        }
         return std::isfinite(r.torque()) && std::isfinite(r.thrust()) &&
                r.errors() < prop_.stations();
     }
@@ -203,6 +229,7 @@ public:
 private:
     propeller prop_;
     environment env_;
+    const std::vector<char>* loaded_;
     analysis solver_;
 };
 
@@ -223,8 +250,11 @@ struct failed_analysis {
 
 }  // namespace
 
-match_point match_motor(const propeller& prop, const environment& env, const motor& m,
-                        const supply& s, const analysis_options& options, double velocity) {
+namespace {
+
+match_point match_with(const propeller& prop, const std::vector<char>* loaded,
+                       const environment& env, const motor& m, const supply& s,
+                       const analysis_options& options, double velocity) {
     match_point point;
     point.velocity = velocity;
     if (check_motor(m) != motor_error::none) {
@@ -241,7 +271,7 @@ match_point match_motor(const propeller& prop, const environment& env, const mot
         return point;
     }
 
-    propeller_torque prop_torque(prop, env, options, velocity);
+    propeller_torque prop_torque(prop, env, options, velocity, loaded);
     tot_res r;
     auto look = [&](double rpm) {
         sample x;
@@ -379,6 +409,19 @@ match_point match_motor(const propeller& prop, const environment& env, const mot
     point.grams_per_watt = thrust / standard_gravity * 1000 / point.motor.electric_power;
     point.over_limit = m.max_current > 0 && point.motor.current > m.max_current;
     return point;
+}
+
+}  // namespace
+
+match_point match_motor(const propeller& prop, const environment& env, const motor& m,
+                        const supply& s, const analysis_options& options, double velocity) {
+    return match_with(prop, nullptr, env, m, s, options, velocity);
+}
+
+match_point match_motor(const propeller& prop, const std::vector<char>& loaded,
+                        const environment& env, const motor& m, const supply& s,
+                        const analysis_options& options, double velocity) {
+    return match_with(prop, &loaded, env, m, s, options, velocity);
 }
 
 std::vector<match_point> match_motor(const propeller& prop, const environment& env,

@@ -126,6 +126,9 @@ enum class match_outcome : int {
 };
 
 std::string match_outcome_text(match_outcome o);
+// The outcome's name for programs ("matched", "motor_too_weak", ... as the
+// enumerators are spelt).
+const char* match_outcome_name(match_outcome o);
 
 // One operating point of motor and propeller.
 struct match_point {
@@ -161,6 +164,13 @@ constexpr int match_scan_points = 32;
 // and the point is the analysis at that rpm.
 match_point match_motor(const propeller& prop, const environment& env, const motor& m,
                         const supply& s, const analysis_options& options, double velocity);
+
+// The same with the polars the propeller's stations hold now, none reloaded
+// from its file: a station whose flag in `loaded` (one per station, hub to
+// tip) is false fails with error 4, as in analysis::bet.
+match_point match_motor(const propeller& prop, const std::vector<char>& loaded,
+                        const environment& env, const motor& m, const supply& s,
+                        const analysis_options& options, double velocity);
 
 // The same at each velocity, in their order, on up to `workers` threads
 // (0: one per core).

@@ -54,6 +54,19 @@ class BatchError(Error):
         self.report = report
         self.filename = filename
         self.reason = reason
+
+
+class DesignError(Error):
+    """A design could not meet its requirement.
+
+    report: the design's report (twirlo.Design, propeller None); status: why
+    ("thrust_unattainable", ...), as report.status.
+    """
+
+    def __init__(self, message, report=None, status=""):
+        Error.__init__(self, message)
+        self.report = report
+        self.status = status
 )";
 
 }  // namespace

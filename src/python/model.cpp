@@ -17,11 +17,6 @@
 
 namespace twirlo_python {
 
-namespace {
-
-using in_array = py::array_t<double, py::array::c_style | py::array::forcecast>;
-
-// A one-dimensional array's values; `what` names it in the error.
 std::vector<double> values_of(const in_array& a, const char* what) {
     if (a.ndim() != 1) throw py::value_error(std::string(what) + " must be one-dimensional");
     return std::vector<double>(a.data(), a.data() + a.size());
@@ -32,6 +27,16 @@ py::array_t<double> to_array(const std::vector<double>& v) {
     std::copy(v.begin(), v.end(), a.mutable_data());
     return a;
 }
+
+py_propeller with_polars(const propeller& prop) {
+    py_propeller p;
+    p.prop = prop;
+    analysis::load_polars(p.prop, p.loaded);
+    p.prop.rewind();
+    return p;
+}
+
+namespace {
 
 // ---- Environment ----
 
@@ -308,11 +313,9 @@ void bind_airfoil(py::module_& m) {
 // ---- Propeller ----
 
 py_propeller load_propeller(const std::string& file) {
-    py_propeller p;
-    if (p.prop.load(file) != 0) raise_read_error("propeller file", file);
-    analysis::load_polars(p.prop, p.loaded);
-    p.prop.rewind();
-    return p;
+    propeller prop;
+    if (prop.load(file) != 0) raise_read_error("propeller file", file);
+    return with_polars(prop);
 }
 
 // Gives station `s` the airfoil `spec`: an Airfoil, a Polar (an airfoil of

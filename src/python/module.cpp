@@ -9,10 +9,15 @@ PYBIND11_MODULE(twirlo, m) {
         "Propeller, Environment, Airfoil and Polar load and save TWIRLO's files or are\n"
         "built from arrays; analyse() computes operating points (arrays of rpm and\n"
         "velocity on every core); batch() and polars() run batch files as twirlo-cli\n"
-        "does. Relative file names are taken from the current directory.";
+        "does; match() finds where a Motor drives a propeller, design() designs a\n"
+        "propeller of minimum induced loss, import_geometry() reads blade geometry\n"
+        "tables. Relative file names are taken from the current directory.";
     m.attr("__version__") = TWIRLO_VERSION;
     twirlo_python::bind_errors(m);
     twirlo_python::bind_model(m);
     twirlo_python::bind_analyse(m);
     twirlo_python::bind_batches(m);
+    twirlo_python::bind_motor(m);
+    twirlo_python::bind_design(m);
+    twirlo_python::bind_geometry(m);
 }

@@ -32,6 +32,14 @@ class BatchError(Error):
                  filename: Optional[str] = ..., reason: str = ...) -> None: ...
 
 
+class DesignError(Error):
+    """A design could not meet its requirement (report, status)."""
+    report: Optional["Design"]
+    status: str
+    def __init__(self, message: str, report: Optional["Design"] = ...,
+                 status: str = ...) -> None: ...
+
+
 class Environment:
     """Air density [kg/m^3], viscosity [N*s/m^2], rpm and velocity [m/s]; a .env file."""
     density: float
@@ -188,3 +196,86 @@ def batch(file: str, *, solver: str = "fixed-point", tip_loss: bool = False,
 
 def polars(file: str, *, jobs: int = 0, timeout: float = 0.0, check: bool = True,
            progress: Optional[Progress] = None) -> BatchReport: ...
+
+
+class Motor:
+    """kv [rpm/V], resistance [ohm], no_load_current and max_current [A]; a .mot file."""
+    name: str
+    kv: float
+    resistance: float
+    no_load_current: float
+    max_current: float
+    def __init__(self, name: str = "not set", kv: float = 1000.0, resistance: float = 0.1,
+                 no_load_current: float = 0.5, max_current: float = 0.0) -> None: ...
+    @staticmethod
+    def load(file: str) -> "Motor": ...
+    def save(self, file: str) -> None: ...
+    def no_load_rpm(self, volts: float, throttle: float = 1.0,
+                    battery_resistance: float = 0.0) -> float: ...
+
+
+class Match:
+    """Operating points of motor and propeller, each an array of the velocities' shape."""
+    velocity: FloatArray
+    matched: BoolArray
+    outcome: npt.NDArray[np.str_]
+    message: npt.NDArray[np.str_]
+    rpm: FloatArray
+    thrust: FloatArray
+    torque: FloatArray
+    shaft_power: FloatArray
+    voltage: FloatArray
+    current: FloatArray
+    electric_power: FloatArray
+    motor_efficiency: FloatArray
+    prop_efficiency: FloatArray
+    total_efficiency: FloatArray
+    grams_per_watt: FloatArray
+    over_limit: BoolArray
+    failed_stations: IntArray
+    balance: FloatArray
+    analysed_from: FloatArray
+    analysed_to: FloatArray
+    no_load_rpm: float
+    @property
+    def shape(self) -> Tuple[int, ...]: ...
+
+
+def match(prop: Propeller, motor: Motor, env: Optional[Environment] = None,
+          velocity: Optional[ArrayLike] = None, *, volts: float, throttle: float = 1.0,
+          battery_resistance: float = 0.0, solver: str = "fixed-point", tip_loss: bool = False,
+          extend_polar: bool = False, jobs: int = 0) -> Match: ...
+
+
+class Design:
+    """The report of a design; propeller: the designed Propeller or None."""
+    status: str
+    message: str
+    station: int
+    passes: int
+    zeta: float
+    thrust: float
+    torque: float
+    power: float
+    advance_ratio: float
+    efficiency: float
+    ct: float
+    cp: float
+    stations: Dict[str, FloatArray]
+    text: str
+    propeller: Optional[Propeller]
+
+
+def design(airfoil: str, *, blades: int, diameter: float, rpm: float, velocity: float,
+           thrust: Optional[float] = None, power: Optional[float] = None,
+           cl: Union[float, str, ArrayLike, None] = None, cl_file: Optional[str] = None,
+           hub: Optional[float] = None, stations: int = 25, loss: bool = True,
+           name: str = "MIL design", env: Optional[Environment] = None,
+           density: Optional[float] = None, viscosity: Optional[float] = None,
+           check: bool = True) -> Design: ...
+
+
+def import_geometry(file: str, *, airfoil: str, diameter: Union[float, str, None] = None,
+                    blades: Optional[int] = None, format: str = "detect",
+                    stations: Optional[int] = None, name: Optional[str] = None,
+                    pitch_offset: float = 0.0, flat_side: bool = False) -> Propeller: ...

@@ -2,6 +2,7 @@
 // of a motor driving the sample propeller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -297,6 +298,46 @@ TEST_F(Match, SweepKeepsTheOrderOfTheVelocities) {
     // motor turns faster.
     EXPECT_GT(points[0].motor.rpm, points[2].motor.rpm);
     EXPECT_GT(points[2].motor.rpm, points[1].motor.rpm);
+}
+
+// With the polars the stations hold (none reloaded from the files), the
+// point is the one of the reloading match; a station flagged without polar
+// fails as in the analysis, and its loss moves the point.
+TEST_F(Match, WithTheStationsPolarsAsTheFilesGiveThem) {
+    propeller held = prop;
+    std::vector<char> loaded;
+    analysis::load_polars(held, loaded);
+    const motor m = small_motor();
+    for (double velocity : {8.0, 16.0}) {
+        SCOPED_TRACE(velocity);
+        const match_point reloaded =
+            match_motor(prop, env, m, battery(11.1), analysis_options(), velocity);
+        const match_point kept =
+            match_motor(held, loaded, env, m, battery(11.1), analysis_options(), velocity);
+        ASSERT_EQ(kept.outcome, match_outcome::matched);
+        EXPECT_EQ(kept.motor.rpm, reloaded.motor.rpm);
+        EXPECT_EQ(kept.propeller.thrust(), reloaded.propeller.thrust());
+        EXPECT_EQ(kept.motor.current, reloaded.motor.current);
+    }
+    std::vector<char> one_missing = loaded;
+    one_missing[3] = 0;
+    const match_point without =
+        match_motor(held, one_missing, env, m, battery(11.1), analysis_options(), 12.0);
+    ASSERT_EQ(without.outcome, match_outcome::matched);
+    EXPECT_EQ(without.propeller.errors(), 1);
+    EXPECT_GT(without.motor.rpm,
+              match_motor(held, loaded, env, m, battery(11.1), analysis_options(), 12.0).motor.rpm);
+}
+
+TEST(MatchOutcome, NamesOfTheirOwn) {
+    std::vector<std::string> names;
+    for (int o = 0; o <= static_cast<int>(match_outcome::bad_supply); ++o)
+        names.push_back(match_outcome_name(static_cast<match_outcome>(o)));
+    EXPECT_EQ(names.front(), "matched");
+    EXPECT_EQ(names[static_cast<int>(match_outcome::motor_too_strong)], "motor_too_strong");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "unknown"), names.end());
 }
 
 // The motor's efficiency on a fixed voltage peaks where the current is
