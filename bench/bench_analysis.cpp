@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/filecache.h"
-#include "core/analysis.h"
 #include "batch/batchmodes.h"
 #include "bench_stations.h"
+#include "core/analysis.h"
+#include "core/filecache.h"
 #include "core/textio.h"
 
 namespace fs = std::filesystem;
@@ -83,9 +83,9 @@ void BM_bet(benchmark::State& state) {
         solver.bet(prop, env, sta, files);
         benchmark::DoNotOptimize(sta);
     }
-    state.counters["stations"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * station_count, benchmark::Counter::kIsRate |
-                                                                     benchmark::Counter::kInvert);
+    state.counters["stations"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * station_count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_bet)->Unit(benchmark::kMicrosecond);
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "core/filecache.h"
-#include "core/analysis.h"
 #include "batch/batchmodes.h"
 #include "bench_stations.h"
+#include "core/analysis.h"
+#include "core/filecache.h"
 #include "core/textio.h"
 
 namespace fs = std::filesystem;
@@ -66,8 +66,9 @@ void BM_apc_batch(benchmark::State& state) {
     b.workers(static_cast<int>(state.range(0)));
     file_store files;  // kept across runs, as the window keeps it
     for (auto _ : state) b.exec(files);
-    state.counters["points/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * grid_steps * grid_steps, benchmark::Counter::kIsRate);
+    state.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * grid_steps * grid_steps,
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_apc_batch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -82,9 +83,9 @@ void BM_apc_batch_options(benchmark::State& state) {
     if (state.range(0) >= 2) o.tip_loss = o.extend_polar = true;
     b.options(o);
     for (auto _ : state) b.exec();
-    state.counters["us/point"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * grid_steps * grid_steps * 1e-6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us/point"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * grid_steps * grid_steps * 1e-6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_apc_batch_options)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -110,8 +111,13 @@ void BM_apc_grid_memory(benchmark::State& state) {
     state.counters["peak_rss_MB"] = peak_mb;
     state.counters["points"] = static_cast<double>(steps) * steps;
 }
-BENCHMARK(BM_apc_grid_memory)->Arg(101)->Arg(401)->Arg(1001)->Unit(benchmark::kMillisecond)
-    ->Iterations(1)->UseRealTime();
+BENCHMARK(BM_apc_grid_memory)
+    ->Arg(101)
+    ->Arg(401)
+    ->Arg(1001)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // The operating points of the APC grid.
 std::vector<environment> apc_points() {
@@ -208,13 +214,14 @@ void BM_large_propeller_memory(benchmark::State& state) {
     const std::string polar_text = large_polar_text();
     write(dir / "large.pol", polar_text);
     write(dir / "large.dat", "large\n1 0\n0.5 0.06\n0 0\n0.5 -0.02\n1 0\n");
-    write(dir / "large.af", "large\n" + (dir / "large.dat").string() + "\n" +
-                                (dir / "large.pol").string() + "\n");
+    write(dir / "large.af",
+          "large\n" + (dir / "large.dat").string() + "\n" + (dir / "large.pol").string() + "\n");
     const int stations = 200;
     std::string prop = "large\n2\n0.5\n" + std::to_string(stations) + "\n";
     for (int k = 0; k < stations; ++k) {
         const double r = 0.03 + 0.22 * k / (stations - 1);
-        prop += "\n" + fmt_g(r) + "\n0.03\n" + fmt_g(std::atan(0.3 / (4 * std::acos(0.0) * r)) * 90 / std::acos(0.0)) +
+        prop += "\n" + fmt_g(r) + "\n0.03\n" +
+                fmt_g(std::atan(0.3 / (4 * std::acos(0.0) * r)) * 90 / std::acos(0.0)) +
                 "\n0\n0\n" + (dir / "large.af").string() + "\n";
     }
     write(dir / "large.prop", prop);

@@ -30,8 +30,8 @@ const fs::path& large_file() {
                 const double ct = 0.12 - 0.1 * j, cp = 0.05 - 0.02 * j;
                 const double thrust = ct * rho * n * n * std::pow(d, 4);
                 const double power = cp * rho * n * n * n * std::pow(d, 5);
-                list.add_data(rpm, v, thrust, power / (2 * M_PI * n), power, j,
-                              thrust * v / power, ct, cp, j > 1.1 ? 3 : 0);
+                list.add_data(rpm, v, thrust, power / (2 * M_PI * n), power, j, thrust * v / power,
+                              ct, cp, j > 1.1 ? 3 : 0);
             }
         }
         list.save_csv((dir / "large.csv").string());

@@ -82,8 +82,9 @@ void BM_polar_load(benchmark::State& state) {
         benchmark::DoNotOptimize(loaded.load(names[k], store));
         if (++k == files) k = 0;
     }
-    state.counters["lines/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * rnr_count * aoa_count, benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * rnr_count * aoa_count,
+                           benchmark::Counter::kIsRate);
     for (const std::string& name : names) std::filesystem::remove(name);
 }
 BENCHMARK(BM_polar_load);
@@ -113,8 +114,9 @@ void BM_scan_polar_numbers(benchmark::State& state) {
         while (scan_double(p, end, v)) sum += v;
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["numbers/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * rnr_count * aoa_count * 4, benchmark::Counter::kIsRate);
+    state.counters["numbers/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * rnr_count * aoa_count * 4,
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_scan_polar_numbers);
 

@@ -36,12 +36,14 @@ xvfb
 # test or benchmark program by hand without a display); python3 runs the
 # validation check; python3-ezdxf reads the program's DXF files back in a test.
 # clang: the model and command-line tests are built a second time with it
-# (and tools/fuzz.sh builds the fuzz harnesses with it).
+# (and tools/fuzz.sh builds the fuzz harnesses with it). clang-format: a test
+# checks that the sources keep the layout of .clang-format.
 # The Python module: pybind11-dev (with python3-dev) builds it, python3-numpy
 # is its arrays, python3-pytest runs its tests, python3-scipy the optimiser of
 # its worked example. help2man makes twirlo-cli's manual page from --help.
 TEST_PACKAGES="
 clang
+clang-format
 xauth
 libgtest-dev
 libbenchmark-dev

@@ -17,13 +17,13 @@
 #include "core/environment.h"
 #include "core/filecache.h"
 #include "core/filekind.h"
-#include "platform/filewatch.h"
 #include "core/parallel.h"
 #include "core/polar.h"
 #include "core/propeller.h"
 #include "core/results.h"
 #include "core/savefile.h"
 #include "core/textio.h"
+#include "platform/filewatch.h"
 #include "xfoil/xfoil.h"
 
 namespace {
@@ -80,18 +80,12 @@ job_analysis analysis_job(const lines& l) {
 }
 
 lines to_lines(const job_polar& j) {
-    return {j.coordinates_file,
-            j.save_to,
-            std::to_string(j.panels),
-            fmt_g(j.le_te),
-            fmt_g(j.ncrit),
-            std::to_string(j.iterations),
-            fmt_g(j.rnr_from),
-            std::to_string(j.rnr_steps),
-            fmt_g(j.rnr_to),
-            fmt_g(j.aoa_from),
-            fmt_g(j.aoa_to_pos),
-            fmt_g(j.aoa_to_neg),
+    return {j.coordinates_file,       j.save_to,
+            std::to_string(j.panels), fmt_g(j.le_te),
+            fmt_g(j.ncrit),           std::to_string(j.iterations),
+            fmt_g(j.rnr_from),        std::to_string(j.rnr_steps),
+            fmt_g(j.rnr_to),          fmt_g(j.aoa_from),
+            fmt_g(j.aoa_to_pos),      fmt_g(j.aoa_to_neg),
             fmt_g(j.aoa_inc)};
 }
 
@@ -112,8 +106,8 @@ int save_jobs(const std::string& filename, const std::vector<Job>& jobs) {
 // leaves one default job, so that the batch is never empty; `read` tells how
 // many the file held.
 template <class Job>
-int load_jobs(const std::string& filename, std::vector<Job>& jobs,
-              Job (*from_lines)(const lines&), int& read) {
+int load_jobs(const std::string& filename, std::vector<Job>& jobs, Job (*from_lines)(const lines&),
+              int& read) {
     std::vector<lines> blocks;
     if (read_batch_file(filename, to_lines(Job()).size(), blocks) != 0) return 1;
     jobs.clear();
@@ -297,8 +291,7 @@ point_result analyse_point(const job_analysis& job, int i, int j, analysis_works
 // Why a batch stopped on an exception (memory ran out, mostly).
 std::string stopped_by(const std::exception& e) {
     const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
-    return std::string("the batch stopped: ") +
-           (memory ? "there was not enough memory" : e.what());
+    return std::string("the batch stopped: ") + (memory ? "there was not enough memory" : e.what());
 }
 
 // The report entry of a job before it runs.
@@ -367,9 +360,7 @@ int progress_count(long long n) { return n > INT_MAX ? INT_MAX : static_cast<int
 
 }  // namespace
 
-
 // ---- batch analysis ----
-
 
 batch_analysis::batch_analysis() = default;
 
@@ -377,11 +368,10 @@ int batch_analysis::add_job(const std::string& prop_file, const std::string& env
                             const std::string& save_to, double rpm_from, int rpm_steps,
                             double rpm_to, double velocity_from, int velocity_steps,
                             double velocity_to) {
-    jobs_.add(job_analysis(prop_file, env_file, save_to, rpm_from, rpm_steps, rpm_to,
-                           velocity_from, velocity_steps, velocity_to));
+    jobs_.add(job_analysis(prop_file, env_file, save_to, rpm_from, rpm_steps, rpm_to, velocity_from,
+                           velocity_steps, velocity_to));
     return 0;
 }
-
 
 // The points of a job are independent: they are computed on the workers in
 // blocks of grid order, and each block's rows are added in that order, so
@@ -447,7 +437,8 @@ int batch_analysis::exec(const file_store& files, const batch_progress& progress
         std::vector<point_result> results_of;
         std::vector<point_row> rows;
         for (long long first = 0; first < points && !report_.cancelled; first += block) {
-            const std::size_t n = static_cast<std::size_t>(std::min<long long>(block, points - first));
+            const std::size_t n =
+                static_cast<std::size_t>(std::min<long long>(block, points - first));
             results_of.resize(n);
             rows.resize(n);
             const std::size_t started = parallel_for(
@@ -464,7 +455,8 @@ int batch_analysis::exec(const file_store& files, const batch_progress& progress
                 cancel,
                 [&](std::size_t finished) {
                     if (progress)
-                        progress(nr, count, progress_count(first + static_cast<long long>(finished)),
+                        progress(nr, count,
+                                 progress_count(first + static_cast<long long>(finished)),
                                  progress_count(points));
                 });
             for (std::size_t k = 0; k < started; ++k) {
@@ -496,8 +488,8 @@ int batch_analysis::exec(const file_store& files, const batch_progress& progress
         entry.computed = n_of_m(computed, points, "points");
         if (no_propeller > 0)
             entry.problems.push_back("the propeller file \"" + job.prop_file +
-                                     "\" could not be loaded: " +
-                                     std::to_string(no_propeller) + " points skipped");
+                                     "\" could not be loaded: " + std::to_string(no_propeller) +
+                                     " points skipped");
         if (no_stations > 0)
             entry.problems.push_back("the propeller file \"" + job.prop_file +
                                      "\" gives no station (it declares none, or it is a file "
@@ -505,13 +497,12 @@ int batch_analysis::exec(const file_store& files, const batch_progress& progress
                                      std::to_string(no_stations) + " points skipped");
         if (no_environment > 0)
             entry.problems.push_back("the environment file \"" + job.env_file +
-                                     "\" could not be loaded: " +
-                                     std::to_string(no_environment) + " points skipped");
-        entry.state = report_.cancelled    ? job_state::cancelled
+                                     "\" could not be loaded: " + std::to_string(no_environment) +
+                                     " points skipped");
+        entry.state = report_.cancelled   ? job_state::cancelled
                       : computed < points ? job_state::failed
                                           : job_state::done;
-        entry.file_result =
-            file.commit() == 0 ? file_state::written : file_state::failed;
+        entry.file_result = file.commit() == 0 ? file_state::written : file_state::failed;
         report_.jobs.push_back(entry);
     }
     note_kept_files(report_);
@@ -536,18 +527,16 @@ int batch_analysis::load(const std::string& filename) {
 
 // ---- batch polar ----
 
-
 batch_polar::batch_polar() = default;
 
 int batch_polar::add_job(const std::string& coordinates_file, const std::string& save_to,
-                         int panels, double le_te, double ncrit, int iterations,
-                         double rnr_from, int rnr_steps, double rnr_to, double aoa_from,
-                         double aoa_to_pos, double aoa_to_neg, double aoa_inc) {
+                         int panels, double le_te, double ncrit, int iterations, double rnr_from,
+                         int rnr_steps, double rnr_to, double aoa_from, double aoa_to_pos,
+                         double aoa_to_neg, double aoa_inc) {
     jobs_.add(job_polar(coordinates_file, save_to, panels, le_te, ncrit, iterations, rnr_from,
                         rnr_steps, rnr_to, aoa_from, aoa_to_pos, aoa_to_neg, aoa_inc));
     return 0;
 }
-
 
 // The XFOIL runs of all jobs go to one pool; each job's polar is written as
 // soon as it is complete, in job order, so that of two jobs naming the same
@@ -563,9 +552,8 @@ lines few_angles(const job_polar& job, const polar& made) {
     for (int k = 0; k < job.rnr_steps; ++k) {
         const double re = grid_value(job.rnr_from, job.rnr_to, job.rnr_steps, k);
         const auto table = made.tables().find(re);
-        const int got = table == made.tables().end()
-                            ? 0
-                            : static_cast<int>(table->second.entries().size());
+        const int got =
+            table == made.tables().end() ? 0 : static_cast<int>(table->second.entries().size());
         if (2 * got >= asked) continue;
         found.push_back("Reynolds number " + fmt_g(re) + ": XFOIL converged at " +
                         (got == 0 ? std::string("none") : std::to_string(got)) + " of " +
@@ -584,7 +572,8 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
     std::vector<polar*> targets;
     for (std::size_t n = 0; n < jobs.size(); ++n) {
         targets.push_back(&polars[n]);
-        report_.jobs.push_back(report_entry(static_cast<int>(n) + 1, "polar file", jobs[n].save_to));
+        report_.jobs.push_back(
+            report_entry(static_cast<int>(n) + 1, "polar file", jobs[n].save_to));
     }
     const polar_step step = [&](std::size_t job, int k, int steps) {
         if (progress) progress(static_cast<int>(job) + 1, count, k, steps);
@@ -594,9 +583,9 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
         if (outcome.state == polar_state::not_run) return;
         std::size_t points = 0;
         for (const auto& table : polars[n].tables()) points += table.second.entries().size();
-        entry.computed = n_of_m(outcome.steps_done, std::max(jobs[n].rnr_steps, 0),
-                                "Reynolds numbers") +
-                         ", " + std::to_string(points) + " points";
+        entry.computed =
+            n_of_m(outcome.steps_done, std::max(jobs[n].rnr_steps, 0), "Reynolds numbers") + ", " +
+            std::to_string(points) + " points";
         switch (outcome.state) {
         case polar_state::done:
             if (points == 0 && jobs[n].rnr_steps > 0) {
@@ -608,8 +597,8 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
                 break;
             }
             entry.state = job_state::done;
-            entry.file_result = polars[n].save(jobs[n].save_to) == 0 ? file_state::written
-                                                                      : file_state::failed;
+            entry.file_result =
+                polars[n].save(jobs[n].save_to) == 0 ? file_state::written : file_state::failed;
             for (const std::string& few : few_angles(jobs[n], polars[n]))
                 entry.problems.push_back(few);
             break;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "batch/batchreport.h"
 #include "core/analysis.h"
 #include "core/batchjobs.h"
-#include "batch/batchreport.h"
 #include "core/cancel.h"
 
 // Reports a running batch: job (1-based) of jobs, and step (1-based) of steps
@@ -21,8 +21,6 @@ using batch_progress = std::function<void(int job, int jobs, int step, int steps
 
 // What exec returns: every job done and written, or not (the report says why).
 enum batch_result { batch_complete = 0, batch_incomplete = 1 };
-
-
 
 class batch_analysis {
 public:
@@ -42,15 +40,42 @@ public:
     double velocity_from() const { return job().velocity_from; }
     int velocity_steps() const { return job().velocity_steps; }
     double velocity_to() const { return job().velocity_to; }
-    int prop_file(const std::string& v) { job().prop_file = v; return 0; }
-    int env_file(const std::string& v) { job().env_file = v; return 0; }
-    int save_to(const std::string& v) { job().save_to = v; return 0; }
-    int rpm_from(double v) { job().rpm_from = v; return 0; }
-    int rpm_steps(int v) { job().rpm_steps = v; return 0; }
-    int rpm_to(double v) { job().rpm_to = v; return 0; }
-    int velocity_from(double v) { job().velocity_from = v; return 0; }
-    int velocity_steps(int v) { job().velocity_steps = v; return 0; }
-    int velocity_to(double v) { job().velocity_to = v; return 0; }
+    int prop_file(const std::string& v) {
+        job().prop_file = v;
+        return 0;
+    }
+    int env_file(const std::string& v) {
+        job().env_file = v;
+        return 0;
+    }
+    int save_to(const std::string& v) {
+        job().save_to = v;
+        return 0;
+    }
+    int rpm_from(double v) {
+        job().rpm_from = v;
+        return 0;
+    }
+    int rpm_steps(int v) {
+        job().rpm_steps = v;
+        return 0;
+    }
+    int rpm_to(double v) {
+        job().rpm_to = v;
+        return 0;
+    }
+    int velocity_from(double v) {
+        job().velocity_from = v;
+        return 0;
+    }
+    int velocity_steps(int v) {
+        job().velocity_steps = v;
+        return 0;
+    }
+    int velocity_to(double v) {
+        job().velocity_to = v;
+        return 0;
+    }
 
     int add_job(const std::string& prop_file, const std::string& env_file,
                 const std::string& save_to, double rpm_from, int rpm_steps, double rpm_to,
@@ -61,13 +86,17 @@ public:
     // The number of threads that compute the points of a job; 0 or less: one
     // per core. Not part of the batch file.
     int workers() const { return workers_; }
-    int workers(int n) { workers_ = n; return 0; }
+    int workers(int n) {
+        workers_ = n;
+        return 0;
+    }
 
     // Runs every job; progress is called after each point, one call at a
     // time. Once *cancel is true, stops after the points in progress and
     // writes the rows computed so far. Returns a batch_result; report() then
     // tells job by job what happened.
-    int exec(const batch_progress& progress = batch_progress(), const cancel_flag* cancel = nullptr);
+    int exec(const batch_progress& progress = batch_progress(),
+             const cancel_flag* cancel = nullptr);
     // The same with the files read through the store's parsed files: each
     // worker reads through a store of its own that shares them.
     int exec(const file_store& files, const batch_progress& progress = batch_progress(),
@@ -118,7 +147,6 @@ private:
     int jobs_in_file_ = 0;
 };
 
-
 class batch_polar {
 public:
     batch_polar();
@@ -141,19 +169,58 @@ public:
     double aoa_to_pos() const { return job().aoa_to_pos; }
     double aoa_to_neg() const { return job().aoa_to_neg; }
     double aoa_inc() const { return job().aoa_inc; }
-    int coordinates_file(const std::string& v) { job().coordinates_file = v; return 0; }
-    int save_to(const std::string& v) { job().save_to = v; return 0; }
-    int panels(int v) { job().panels = v; return 0; }
-    int le_te(double v) { job().le_te = v; return 0; }
-    int ncrit(double v) { job().ncrit = v; return 0; }
-    int iterations(int v) { job().iterations = v; return 0; }
-    int rnr_from(double v) { job().rnr_from = v; return 0; }
-    int rnr_steps(int v) { job().rnr_steps = v; return 0; }
-    int rnr_to(double v) { job().rnr_to = v; return 0; }
-    int aoa_from(double v) { job().aoa_from = v; return 0; }
-    int aoa_to_pos(double v) { job().aoa_to_pos = v; return 0; }
-    int aoa_to_neg(double v) { job().aoa_to_neg = v; return 0; }
-    int aoa_inc(double v) { job().aoa_inc = v; return 0; }
+    int coordinates_file(const std::string& v) {
+        job().coordinates_file = v;
+        return 0;
+    }
+    int save_to(const std::string& v) {
+        job().save_to = v;
+        return 0;
+    }
+    int panels(int v) {
+        job().panels = v;
+        return 0;
+    }
+    int le_te(double v) {
+        job().le_te = v;
+        return 0;
+    }
+    int ncrit(double v) {
+        job().ncrit = v;
+        return 0;
+    }
+    int iterations(int v) {
+        job().iterations = v;
+        return 0;
+    }
+    int rnr_from(double v) {
+        job().rnr_from = v;
+        return 0;
+    }
+    int rnr_steps(int v) {
+        job().rnr_steps = v;
+        return 0;
+    }
+    int rnr_to(double v) {
+        job().rnr_to = v;
+        return 0;
+    }
+    int aoa_from(double v) {
+        job().aoa_from = v;
+        return 0;
+    }
+    int aoa_to_pos(double v) {
+        job().aoa_to_pos = v;
+        return 0;
+    }
+    int aoa_to_neg(double v) {
+        job().aoa_to_neg = v;
+        return 0;
+    }
+    int aoa_inc(double v) {
+        job().aoa_inc = v;
+        return 0;
+    }
 
     int add_job(const std::string& coordinates_file, const std::string& save_to, int panels,
                 double le_te, double ncrit, int iterations, double rnr_from, int rnr_steps,
@@ -166,15 +233,22 @@ public:
     // and writes the polar of every job that completed; a failed or cancelled
     // job writes nothing. Once *cancel is true, runs in progress are killed.
     // Returns a batch_result; report() then tells job by job what happened.
-    int exec(const batch_progress& progress = batch_progress(), const cancel_flag* cancel = nullptr);
+    int exec(const batch_progress& progress = batch_progress(),
+             const cancel_flag* cancel = nullptr);
     const batch_report& report() const { return report_; }
     // XFOIL runs at a time; 0 or less: one per core.
     int workers() const { return workers_; }
-    int workers(int n) { workers_ = n; return 0; }
+    int workers(int n) {
+        workers_ = n;
+        return 0;
+    }
     // The time limit of one XFOIL run in seconds; 0 or less: the default
     // (TWIRLO_XFOIL_TIMEOUT, else 120).
     double timeout() const { return timeout_; }
-    int timeout(double seconds) { timeout_ = seconds; return 0; }
+    int timeout(double seconds) {
+        timeout_ = seconds;
+        return 0;
+    }
     int save(const std::string& filename);
     int load(const std::string& filename);
     // How many complete jobs the last load found in its file; 0 when it held

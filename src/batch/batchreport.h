@@ -21,15 +21,15 @@ enum class file_state {
 };
 
 struct job_report {
-    int job = 0;               // 1-based position in the batch
-    std::string file_kind;     // "results file", "polar file"
-    std::string file;          // the job's file as named in the job
+    int job = 0;            // 1-based position in the batch
+    std::string file_kind;  // "results file", "polar file"
+    std::string file;       // the job's file as named in the job
     job_state state = job_state::not_run;
     file_state file_result = file_state::kept;
     // With file_result kept: whether a file of that name existed (else
     // nothing was written and there is no file).
     bool file_existed = true;
-    std::string computed;      // e.g. "12 of 77 points", "13 of 13 Reynolds numbers, 382 points"
+    std::string computed;  // e.g. "12 of 77 points", "13 of 13 Reynolds numbers, 382 points"
     std::vector<std::string> problems;  // one line each
 
     // "job 2: failed, 1 of 13 Reynolds numbers; polar file "x.pol" left as it

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
 #include "cli/cli_support.h"
+#include "cli/commands.h"
 #include "core/version.h"
-
 
 using namespace cli;
 
@@ -22,18 +21,9 @@ namespace {
 
 const std::vector<command_def>& commands() {
     static const std::vector<command_def> list = {
-        analyse_command(),
-        batch_command(),
-        polars_command(),
-        dxf_command(),
-        ctb_command(),
-        naca_command(),
-        plot_command(),
-        match_command(),
-        import_command(),
-        import_polar_command(),
-        design_command(),
-        reshape_command(),
+        analyse_command(), batch_command(),        polars_command(), dxf_command(),
+        ctb_command(),     naca_command(),         plot_command(),   match_command(),
+        import_command(),  import_polar_command(), design_command(), reshape_command(),
     };
     return list;
 }
@@ -137,7 +127,8 @@ int run_command(context& c, std::vector<std::string> args) {
     if (!problem.empty()) return usage_error(c, problem);
     const std::size_t given = parsed.operands.size();
     const std::size_t named = cmd->operands.size();
-    const std::size_t required = cmd->required < 0 ? named : static_cast<std::size_t>(cmd->required);
+    const std::size_t required =
+        cmd->required < 0 ? named : static_cast<std::size_t>(cmd->required);
     if (given < required)
         return usage_error(c, std::string("missing ") + cmd->operands[given].second + " operand " +
                                   cmd->operands[given].first);

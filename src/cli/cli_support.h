@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "cli/status.h"
-#include "core/fileproblem.h"
 #include "core/analysis.h"
 #include "core/atmosphere.h"
 #include "core/cancel.h"
+#include "core/fileproblem.h"
 
 namespace cli {
 
@@ -95,7 +95,7 @@ std::string read_analysis_options(const command_line& cl, analysis_options& opti
 // from the standard's, or absolute with the suffix K), --density and
 // --viscosity. Commands that analyse take them.
 struct air_options {
-    bool altitude = false;     // --altitude or --temperature given: the standard atmosphere
+    bool altitude = false;  // --altitude or --temperature given: the standard atmosphere
     double altitude_m = 0;
     temperature_choice temperature;
     bool density = false;

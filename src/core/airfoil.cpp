@@ -93,12 +93,8 @@ airfoil::airfoil(const std::string& filename) : name_(), selig_filename_(), pola
 }
 
 airfoil::airfoil(const airfoil& other)
-    : polar_data(other.polar_data),
-      name_(other.name_),
-      selig_filename_(other.selig_filename_),
-      polar_filename_(other.polar_filename_),
-      points_(other.points_),
-      cursor_(0) {}
+    : polar_data(other.polar_data), name_(other.name_), selig_filename_(other.selig_filename_),
+      polar_filename_(other.polar_filename_), points_(other.points_), cursor_(0) {}
 
 airfoil& airfoil::operator=(const airfoil& other) {
     if (this == &other) return *this;
@@ -112,11 +108,9 @@ airfoil& airfoil::operator=(const airfoil& other) {
 }
 
 airfoil::airfoil(airfoil&& other) noexcept
-    : polar_data(std::move(other.polar_data)),
-      name_(std::move(other.name_)),
+    : polar_data(std::move(other.polar_data)), name_(std::move(other.name_)),
       selig_filename_(std::move(other.selig_filename_)),
-      polar_filename_(std::move(other.polar_filename_)),
-      points_(std::move(other.points_)),
+      polar_filename_(std::move(other.polar_filename_)), points_(std::move(other.points_)),
       cursor_(0) {
     other.cursor_ = 0;
 }
@@ -181,7 +175,8 @@ int airfoil::get_point(double chord, double angle, double& x, double& y) const {
 int airfoil::create_ctb(double camber, double position, double thickness) {
     const double m = camber;
     const double p = position;
-    name_ = "CTB - camber: " + fmt_g(m) + " - pos: " + fmt_g(p) + " - thickness: " + fmt_g(thickness);
+    name_ =
+        "CTB - camber: " + fmt_g(m) + " - pos: " + fmt_g(p) + " - thickness: " + fmt_g(thickness);
     clear();
     // Cosine spacing from the trailing edge (i = 0) to the leading edge (i = 90).
     const int steps = 90;

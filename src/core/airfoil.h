@@ -66,9 +66,18 @@ public:
     std::string name() const { return name_; }
     std::string selig_filename() const { return selig_filename_; }
     std::string polar_filename() const { return polar_filename_; }
-    int name(const std::string& v) { name_ = v; return 0; }
-    int selig_filename(const std::string& v) { selig_filename_ = v; return 0; }
-    int polar_filename(const std::string& v) { polar_filename_ = v; return 0; }
+    int name(const std::string& v) {
+        name_ = v;
+        return 0;
+    }
+    int selig_filename(const std::string& v) {
+        selig_filename_ = v;
+        return 0;
+    }
+    int polar_filename(const std::string& v) {
+        polar_filename_ = v;
+        return 0;
+    }
 
     int add_point(double x, double y);
     int clear();

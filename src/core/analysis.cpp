@@ -165,8 +165,7 @@ public:
     inflow_residual(const section_lookup& section, const station_input& station,
                     const environment& env, bool tip_loss)
         : section_(section), station_(station), tip_loss_(tip_loss), rho_(env.density()),
-          mu_(env.viscosity()), v_(env.velocity()),
-          vt_((env.rpm() / 60) * 2 * pi * station.radius),
+          mu_(env.viscosity()), v_(env.velocity()), vt_((env.rpm() / 60) * 2 * pi * station.radius),
           sigma_(station.blades * station.chord / (2 * pi * station.radius)),
           re_(rho_ * std::sqrt(v_ * v_ + vt_ * vt_) * station.chord / mu_) {}
 
@@ -275,9 +274,9 @@ sta_res solve_bracket(inflow_residual& g, const inflow_state& x, const inflow_st
     };
     try {
         std::uintmax_t passes = 200;
-        const std::pair<double, double> r = boost::math::tools::toms748_solve(
-            residual, lo.phi, hi.phi, lo.residual, hi.residual,
-            boost::math::tools::eps_tolerance<double>(), passes);
+        const std::pair<double, double> r =
+            boost::math::tools::toms748_solve(residual, lo.phi, hi.phi, lo.residual, hi.residual,
+                                              boost::math::tools::eps_tolerance<double>(), passes);
         const inflow_state root = g.at(0.5 * (r.first + r.second));
         if (root.code != 0 || !root.closed) throw root;
         return g.result(root);
@@ -413,9 +412,9 @@ class fixed_point_station {
 public:
     fixed_point_station(const polar& pol, const station_input& station, const environment& env,
                         const analysis_options& options, double tolerance)
-        : section_(pol, station, env, options), station_(station),
-          tip_loss_(options.tip_loss), tolerance_(tolerance), rho_(env.density()),
-          mu_(env.viscosity()), v_(env.velocity()), omega_((env.rpm() / 60) * 2 * pi) {}
+        : section_(pol, station, env, options), station_(station), tip_loss_(options.tip_loss),
+          tolerance_(tolerance), rho_(env.density()), mu_(env.viscosity()), v_(env.velocity()),
+          omega_((env.rpm() / 60) * 2 * pi) {}
 
     // One pass; true once the station is done, with its result in result().
     bool step() {
@@ -464,8 +463,8 @@ public:
              (b + torque / (4 * pi * rho_ * radius * radius * radius * v_ * (1 + a) * omega_ * f));
         a_ = 0.5 * (a + thrust / (4 * pi * rho_ * radius * v_ * v_ * (1 + a) * f));
         if (std::fabs(a_ - a) < tolerance_ && std::fabs(b_ - b) < tolerance_)
-            return done(solved(sta_res(thrust, torque, rnr, aoa, cl, station_error::none),
-                               extended_));
+            return done(
+                solved(sta_res(thrust, torque, rnr, aoa, cl, station_error::none), extended_));
         return false;
     }
 
@@ -595,8 +594,8 @@ bool analysis::at_blade_end(const station_input& station) {
 double analysis::loss_factor(const station_input& station, double phi) {
     const double sin_phi = std::fabs(std::sin(phi));
     const double half_blades = 0.5 * station.blades;
-    double f = prandtl(half_blades * (station.tip_radius - station.radius) /
-                       (station.radius * sin_phi));
+    double f =
+        prandtl(half_blades * (station.tip_radius - station.radius) / (station.radius * sin_phi));
     if (station.hub_radius > 0)
         f *= prandtl(half_blades * (station.radius - station.hub_radius) /
                      (station.hub_radius * sin_phi));
@@ -658,8 +657,8 @@ std::vector<station_row> station_rows(propeller& prop, station_results& sta) {
     std::vector<station_row> rows;
     sta.rewind();
     for (prop.rewind(); !prop.at_end() && !sta.at_end(); prop.next_station(), sta.next_station())
-        rows.push_back({prop.station_radius(), prop.station().chord(), prop.station().angle(),
-                        sta.station()});
+        rows.push_back(
+            {prop.station_radius(), prop.station().chord(), prop.station().angle(), sta.station()});
     while (!prop.at_end()) prop.next_station();
     return rows;
 }

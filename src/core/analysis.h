@@ -39,9 +39,9 @@ struct analysis_options {
 // One station as the solver sees it, with what the options need of the whole
 // propeller.
 struct station_input {
-    double radius = 0;      // m
-    double chord = 0;       // m
-    double angle = 0;       // blade angle, degrees
+    double radius = 0;  // m
+    double chord = 0;   // m
+    double angle = 0;   // blade angle, degrees
     int blades = 0;
     double tip_radius = 0;  // half the diameter, m (tip loss)
     double hub_radius = 0;  // the innermost station's radius, m (hub loss)

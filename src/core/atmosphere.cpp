@@ -26,8 +26,8 @@ constexpr double gas_constant = 287.05287;        // J/(kg*K)
 constexpr double lapse_rate = 0.0065;             // K/m, troposphere
 constexpr double tropopause = 11000;              // m
 constexpr double tropopause_temperature = sea_level_temperature - lapse_rate * tropopause;
-constexpr double sutherland_beta = 1.458e-6;      // kg/(m*s*K^0.5)
-constexpr double sutherland_s = 110.4;            // K
+constexpr double sutherland_beta = 1.458e-6;  // kg/(m*s*K^0.5)
+constexpr double sutherland_s = 110.4;        // K
 
 // Standard temperature and pressure at the geopotential altitude.
 void standard_layers(double altitude, double& temperature, double& pressure) {

@@ -15,9 +15,9 @@ struct air_state {
 
 enum class atmosphere_error {
     none,
-    altitude_out_of_range,  // outside isa_lowest_altitude ... isa_highest_altitude
+    altitude_out_of_range,     // outside isa_lowest_altitude ... isa_highest_altitude
     temperature_not_positive,  // the resulting absolute temperature is 0 K or less
-    not_finite,             // an input is no finite number
+    not_finite,                // an input is no finite number
 };
 
 // Geopotential altitudes the model covers, in metres: from the bottom of the

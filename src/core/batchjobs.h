@@ -51,8 +51,7 @@ struct job_polar {
     job_polar() = default;
     job_polar(const std::string& coordinates_file, const std::string& save_to, int panels,
               double le_te, double ncrit, int iterations, double rnr_from, int rnr_steps,
-              double rnr_to, double aoa_from, double aoa_to_pos, double aoa_to_neg,
-              double aoa_inc);
+              double rnr_to, double aoa_from, double aoa_to_pos, double aoa_to_neg, double aoa_inc);
 
     // Every field the same.
     bool operator==(const job_polar& o) const;

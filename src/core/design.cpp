@@ -456,9 +456,9 @@ private:
             // No load: chord 0; the angle continues the blade with the design
             // cl at the polar's nearest Reynolds number.
             const std::vector<section_point> curve = section_curve(in_.pol, re_min_);
-            double cl = in_.cl_kind == design_cl_kind::per_radius
-                            ? interpolated_cl(in_.cl_at, xi)
-                            : in_.cl_kind == design_cl_kind::constant ? in_.cl : 0;
+            double cl = in_.cl_kind == design_cl_kind::per_radius ? interpolated_cl(in_.cl_at, xi)
+                        : in_.cl_kind == design_cl_kind::constant ? in_.cl
+                                                                  : 0;
             if (in_.cl_kind == design_cl_kind::best && !best_cl(curve, cl)) cl = 0;
             double aoa = 0;
             if (!aoa_for_cl(curve, cl, aoa)) aoa = 0;
@@ -610,8 +610,8 @@ private:
         const double wanted = in_.target == design_target::thrust ? in_.thrust : in_.power;
         const double got = in_.target == design_target::thrust ? rep.thrust : rep.power;
         if (!(std::fabs(got - wanted) <= 1e-6 * wanted))
-            fail(design_status::no_convergence, "the requirement is missed by " +
-                                                    fmt_g(100 * (got - wanted) / wanted) + " %");
+            fail(design_status::no_convergence,
+                 "the requirement is missed by " + fmt_g(100 * (got - wanted) / wanted) + " %");
     }
 
     const design_input& in_;
@@ -633,8 +633,8 @@ int design_polar(const std::string& airfoil_file, polar& pol, std::string& polar
     if (loaded == airfoil_load::not_opened) return loaded;
     polar_file = foil.polar_filename();
     if (loaded == airfoil_load::no_coordinates)
-        loaded = foil.polar_data.load(polar_file) == 0 ? airfoil_load::loaded
-                                                       : airfoil_load::no_polar;
+        loaded =
+            foil.polar_data.load(polar_file) == 0 ? airfoil_load::loaded : airfoil_load::no_polar;
     if (loaded == airfoil_load::loaded) pol = foil.polar_data;
     return loaded;
 }
@@ -664,8 +664,8 @@ std::string design_message(const design_report& report) {
     case design_status::no_polar:
         return "the airfoil's polar holds no data";
     case design_status::cl_unattainable:
-        return "the polar does not reach the design lift coefficient" + at + " (" +
-               report.detail + ")";
+        return "the polar does not reach the design lift coefficient" + at + " (" + report.detail +
+               ")";
     case design_status::reynolds_out_of_range:
         return "Reynolds number out of the polar's range" + at + ": " + report.detail;
     case design_status::thrust_unattainable:
@@ -681,15 +681,24 @@ std::string design_message(const design_report& report) {
 
 const char* design_status_name(design_status status) {
     switch (status) {
-    case design_status::designed: return "designed";
-    case design_status::static_design: return "static_design";
-    case design_status::bad_input: return "bad_input";
-    case design_status::no_polar: return "no_polar";
-    case design_status::cl_unattainable: return "cl_unattainable";
-    case design_status::reynolds_out_of_range: return "reynolds_out_of_range";
-    case design_status::thrust_unattainable: return "thrust_unattainable";
-    case design_status::chord_too_large: return "chord_too_large";
-    case design_status::no_convergence: return "no_convergence";
+    case design_status::designed:
+        return "designed";
+    case design_status::static_design:
+        return "static_design";
+    case design_status::bad_input:
+        return "bad_input";
+    case design_status::no_polar:
+        return "no_polar";
+    case design_status::cl_unattainable:
+        return "cl_unattainable";
+    case design_status::reynolds_out_of_range:
+        return "reynolds_out_of_range";
+    case design_status::thrust_unattainable:
+        return "thrust_unattainable";
+    case design_status::chord_too_large:
+        return "chord_too_large";
+    case design_status::no_convergence:
+        return "no_convergence";
     }
     return "unknown";
 }
@@ -708,13 +717,13 @@ std::string design_report_text(const design_report& r) {
     line("Ct:", r.ct);
     line("Cp:", r.cp);
     out << '\n';
-    const char* heads[] = {"radius [m]", "chord [m]", "angle [deg]", "cl",       "cd",
+    const char* heads[] = {"radius [m]", "chord [m]", "angle [deg]", "cl",    "cd",
                            "reynoldsnr", "aoa [deg]", "phi [deg]",   "loss F"};
     for (const char* h : heads) out << std::right << std::setw(13) << h;
     out << '\n';
     for (const design_station& s : r.stations) {
-        for (double v : {s.radius, s.chord, s.angle, s.cl, s.cd, s.reynolds, s.aoa, s.phi,
-                         s.loss_factor})
+        for (double v :
+             {s.radius, s.chord, s.angle, s.cl, s.cd, s.reynolds, s.aoa, s.phi, s.loss_factor})
             out << std::right << std::setw(13) << fmt_g(v);
         out << '\n';
     }
@@ -831,10 +840,14 @@ std::string reshape_message(reshape_status status) {
 
 const char* reshape_status_name(reshape_status status) {
     switch (status) {
-    case reshape_status::reshaped: return "reshaped";
-    case reshape_status::bad_input: return "bad_input";
-    case reshape_status::no_stations: return "no_stations";
-    case reshape_status::no_pitch_at_075: return "no_pitch_at_075";
+    case reshape_status::reshaped:
+        return "reshaped";
+    case reshape_status::bad_input:
+        return "bad_input";
+    case reshape_status::no_stations:
+        return "no_stations";
+    case reshape_status::no_pitch_at_075:
+        return "no_pitch_at_075";
     }
     return "unknown";
 }

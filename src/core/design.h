@@ -34,12 +34,12 @@ struct design_input {
     double density = 1.225;
     double viscosity = 1.7894e-05;
     design_target target = design_target::thrust;
-    double thrust = 0;  // N, when the thrust is given
-    double power = 0;   // W, when the shaft power is given
+    double thrust = 0;         // N, when the thrust is given
+    double power = 0;          // W, when the shaft power is given
     std::string airfoil_file;  // named at every station of the designed propeller
     polar pol;                 // the polar of that airfoil
     design_cl_kind cl_kind = design_cl_kind::constant;
-    double cl = 0.5;                                // constant
+    double cl = 0.5;                               // constant
     std::vector<std::pair<double, double>> cl_at;  // per_radius: (r/R, cl), r/R ascending
     int stations = 25;
     // Prandtl's tip and hub loss factor, as the analysis applies it with tip
@@ -129,8 +129,8 @@ struct reshape_input {
 
 enum class reshape_status {
     reshaped,
-    bad_input,     // a diameter or pitch that is not positive
-    no_stations,   // the propeller has no station
+    bad_input,       // a diameter or pitch that is not positive
+    no_stations,     // the propeller has no station
     no_pitch_at_075  // 0.75 R lies outside the stations, or the pitch there is not positive
 };
 

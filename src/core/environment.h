@@ -17,10 +17,22 @@ public:
     double viscosity() const { return viscosity_; }
     double rpm() const { return rpm_; }
     double velocity() const { return velocity_; }
-    int density(double v) { density_ = v; return 0; }
-    int viscosity(double v) { viscosity_ = v; return 0; }
-    int rpm(double v) { rpm_ = v; return 0; }
-    int velocity(double v) { velocity_ = v; return 0; }
+    int density(double v) {
+        density_ = v;
+        return 0;
+    }
+    int viscosity(double v) {
+        viscosity_ = v;
+        return 0;
+    }
+    int rpm(double v) {
+        rpm_ = v;
+        return 0;
+    }
+    int velocity(double v) {
+        velocity_ = v;
+        return 0;
+    }
 
     int save(const std::string& filename) const;
     // Reads the file through the store's parsed files; without one, reads it.

@@ -12,9 +12,8 @@
 #include "core/textio.h"
 
 bool file_stamp::operator==(const file_stamp& o) const {
-    return device == o.device && inode == o.inode && size == o.size &&
-           modified_s == o.modified_s && modified_ns == o.modified_ns && changed_s == o.changed_s &&
-           changed_ns == o.changed_ns;
+    return device == o.device && inode == o.inode && size == o.size && modified_s == o.modified_s &&
+           modified_ns == o.modified_ns && changed_s == o.changed_s && changed_ns == o.changed_ns;
 }
 
 bool stat_file(const std::string& filename, file_stamp& state) {

@@ -102,7 +102,8 @@ public:
     // The same into value: false when the file cannot be read (value is left
     // as it was). A value that holds the file's content already is left
     // alone, so that objects sharing it do not count their references.
-    bool load(file_store& store, const std::string& filename, std::shared_ptr<const T>& value) const {
+    bool load(file_store& store, const std::string& filename,
+              std::shared_ptr<const T>& value) const {
         bool same = false;
         file_store::parsed read = store.get(format_, filename, &call, this, value.get(), same);
         if (same) return true;
@@ -132,9 +133,9 @@ public:
         file_format format;
         std::string filename;
         std::shared_ptr<const void> value;
-        bool present;      // stat found the file, in this state:
+        bool present;  // stat found the file, in this state:
         file_stamp state;
-        bool stable;       // the same state gives the same value
+        bool stable;  // the same state gives the same value
     };
     // What loads have found so far while this snapshot lived.
     using record = std::vector<seen>;

@@ -3,8 +3,8 @@
 #include "core/filekind.h"
 
 #include <cctype>
-#include <set>
 #include <cmath>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -127,19 +127,32 @@ std::string with_article(file_kind kind) {
 
 const char* file_kind_name(file_kind kind) {
     switch (kind) {
-    case file_kind::unknown: return "file of unknown kind";
-    case file_kind::propeller: return "propeller file";
-    case file_kind::environment: return "environment file";
-    case file_kind::airfoil: return "airfoil file";
-    case file_kind::coordinates: return "coordinates file";
-    case file_kind::polar: return "polar file";
-    case file_kind::xfoil_polar: return "XFOIL polar file";
-    case file_kind::xflr5_polar: return "XFLR5 polar export";
-    case file_kind::geometry_table: return "geometry table";
-    case file_kind::results: return "results file";
-    case file_kind::station_table: return "station table";
-    case file_kind::batch_analysis: return "batch-analysis file";
-    case file_kind::batch_polar: return "batch-polar file";
+    case file_kind::unknown:
+        return "file of unknown kind";
+    case file_kind::propeller:
+        return "propeller file";
+    case file_kind::environment:
+        return "environment file";
+    case file_kind::airfoil:
+        return "airfoil file";
+    case file_kind::coordinates:
+        return "coordinates file";
+    case file_kind::polar:
+        return "polar file";
+    case file_kind::xfoil_polar:
+        return "XFOIL polar file";
+    case file_kind::xflr5_polar:
+        return "XFLR5 polar export";
+    case file_kind::geometry_table:
+        return "geometry table";
+    case file_kind::results:
+        return "results file";
+    case file_kind::station_table:
+        return "station table";
+    case file_kind::batch_analysis:
+        return "batch-analysis file";
+    case file_kind::batch_polar:
+        return "batch-polar file";
     }
     return "file";
 }
@@ -177,9 +190,9 @@ kind_verdict check_text_kind(const std::string& text, file_kind expected) {
     if (v.looks_like != file_kind::unknown && v.looks_like != expected) {
         // An environment may stand on one line: four numbers, as a polar
         // line of one entry may.
-        const bool environment_line =
-            expected == file_kind::environment && v.looks_like == file_kind::polar &&
-            first_lines(text).nonblank.size() == 1;
+        const bool environment_line = expected == file_kind::environment &&
+                                      v.looks_like == file_kind::polar &&
+                                      first_lines(text).nonblank.size() == 1;
         if (!environment_line) v.result = kind_check::wrong_kind;
         return v;
     }
@@ -218,11 +231,13 @@ std::string kind_problem_text(const std::string& filename, file_kind expected,
     switch (verdict.looks_like) {
     case file_kind::xfoil_polar:
     case file_kind::xflr5_polar:
-        return text + "import it with twirlo-cli import-polar (in the window: \"import...\" on "
-                      "Polardata Calculation)";
+        return text +
+               "import it with twirlo-cli import-polar (in the window: \"import...\" on "
+               "Polardata Calculation)";
     case file_kind::geometry_table:
-        return text + "import it with twirlo-cli import (in the window: \"import...\" on the "
-                      "Propeller Editor)";
+        return text +
+               "import it with twirlo-cli import (in the window: \"import...\" on the "
+               "Propeller Editor)";
     default:
         return text + "give it where " + with_article(verdict.looks_like) + " is asked for";
     }

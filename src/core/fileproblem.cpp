@@ -31,8 +31,7 @@ std::string write_problem(const std::string& file) {
     if (!exists && errno == ELOOP) return system_text(ELOOP);
     if (exists && S_ISDIR(st.st_mode)) return system_text(EISDIR);
     if (exists && !S_ISREG(st.st_mode)) return "not a regular file";
-    if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return "the file is read-only";
+    if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return "the file is read-only";
     if (exists && ::access(file.c_str(), W_OK) != 0)
         return system_text(errno) + (errno == EPERM ? " (is the file immutable?)" : "");
     if (std::filesystem::path(file).filename().string().size() > NAME_MAX)

@@ -17,7 +17,9 @@ struct text_line {
 };
 
 std::string trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    };
     std::size_t b = 0, e = s.size();
     while (b < e && blank(s[b])) ++b;
     while (e > b && blank(s[e - 1])) --e;
@@ -67,7 +69,8 @@ std::vector<std::string> split(const std::string& line, char separator) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = line.find(separator, start);
-        cells.push_back(trim(std::string_view(line).substr(start, at == std::string::npos ? std::string::npos : at - start)));
+        cells.push_back(trim(std::string_view(line).substr(
+            start, at == std::string::npos ? std::string::npos : at - start)));
         if (at == std::string::npos) break;
         start = at + 1;
     }
@@ -130,7 +133,9 @@ geometry_problem read_header_table(const std::vector<text_line>& lines, bool csv
     const header_columns h = read_header(split(head.text, separator));
     if (!h.complete())
         return problem(geometry_error::missing_column, head.number,
-                       h.radius < 0 ? "r" : h.chord < 0 ? "c" : "beta");
+                       h.radius < 0  ? "r"
+                       : h.chord < 0 ? "c"
+                                     : "beta");
     table.radius_relative = h.radius_relative;
     table.chord_relative = h.chord_relative;
     const std::size_t needed = static_cast<std::size_t>(std::max({h.radius, h.chord, h.beta})) + 1;
@@ -143,7 +148,8 @@ geometry_problem read_header_table(const std::vector<text_line>& lines, bool csv
         const std::pair<int, double*> fields[] = {
             {h.radius, &row.radius}, {h.chord, &row.chord}, {h.beta, &row.beta}};
         for (const auto& f : fields) {
-            const geometry_error e = cell_number(cells[static_cast<std::size_t>(f.first)], *f.second);
+            const geometry_error e =
+                cell_number(cells[static_cast<std::size_t>(f.first)], *f.second);
             if (e != geometry_error::none)
                 return problem(e, lines[i].number, cells[static_cast<std::size_t>(f.first)]);
         }
@@ -153,11 +159,13 @@ geometry_problem read_header_table(const std::vector<text_line>& lines, bool csv
 }
 
 // The first `count` white-space separated words of a line as numbers.
-geometry_problem line_numbers(const text_line& line, std::size_t count, std::vector<double>& values) {
+geometry_problem line_numbers(const text_line& line, std::size_t count,
+                              std::vector<double>& values) {
     const std::vector<std::string> cells = split(line.text, ' ');
     values.assign(count, 0);
     for (std::size_t i = 0; i < count; ++i) {
-        if (i >= cells.size()) return problem(geometry_error::not_a_number, line.number, "missing value");
+        if (i >= cells.size())
+            return problem(geometry_error::not_a_number, line.number, "missing value");
         const geometry_error e = cell_number(cells[i], values[i]);
         if (e != geometry_error::none) return problem(e, line.number, cells[i]);
     }
@@ -168,9 +176,10 @@ geometry_problem line_numbers(const text_line& line, std::size_t count, std::vec
 geometry_problem read_columns(const std::vector<text_line>& lines, geometry_table& table) {
     const std::size_t first_row = 8;  // name, blades, 4 section lines, factors, additions
     if (lines.size() < first_row)
-        return problem(geometry_error::missing_line,
-                       lines.empty() ? 0 : lines.back().number,
-                       lines.size() < 2 ? "blade count" : lines.size() < 7 ? "factors" : "additions");
+        return problem(geometry_error::missing_line, lines.empty() ? 0 : lines.back().number,
+                       lines.size() < 2   ? "blade count"
+                       : lines.size() < 7 ? "factors"
+                                          : "additions");
     table.name = lines[0].text;
     // The blade count, optionally followed by the tip radius.
     const std::vector<std::string> blade_cells = split(lines[1].text, ' ');
@@ -237,8 +246,11 @@ bool looks_like_columns(const std::vector<text_line>& lines) {
 std::string geometry_problem_text(const geometry_problem& p) {
     std::string text;
     switch (p.code) {
-    case geometry_error::none: return "";
-    case geometry_error::not_read: text = "the file cannot be read"; break;
+    case geometry_error::none:
+        return "";
+    case geometry_error::not_read:
+        text = "the file cannot be read";
+        break;
     case geometry_error::unknown_format:
         text = "not a geometry table of a known format (uiuc, csv or columns)";
         break;
@@ -256,22 +268,36 @@ std::string geometry_problem_text(const geometry_problem& p) {
                    ? "a value is missing"
                    : "\"" + p.detail + "\" is no number";
         break;
-    case geometry_error::not_finite: text = "a value is not a finite number"; break;
-    case geometry_error::too_few_rows: text = "the table holds fewer than two rows"; break;
-    case geometry_error::not_sorted:
-        text = "the radius is not greater than the one before: the rows must be sorted from hub to tip";
+    case geometry_error::not_finite:
+        text = "a value is not a finite number";
         break;
-    case geometry_error::chord_not_positive: text = "the chord is 0 or less"; break;
-    case geometry_error::radius_out_of_range: text = "the radius lies below 0 or beyond the tip"; break;
+    case geometry_error::too_few_rows:
+        text = "the table holds fewer than two rows";
+        break;
+    case geometry_error::not_sorted:
+        text =
+            "the radius is not greater than the one before: the rows must be sorted from hub to "
+            "tip";
+        break;
+    case geometry_error::chord_not_positive:
+        text = "the chord is 0 or less";
+        break;
+    case geometry_error::radius_out_of_range:
+        text = "the radius lies below 0 or beyond the tip";
+        break;
     case geometry_error::no_diameter:
         text = "no diameter: give it (the file gives none)";
         break;
-    case geometry_error::bad_diameter: text = "the diameter must be greater than 0"; break;
+    case geometry_error::bad_diameter:
+        text = "the diameter must be greater than 0";
+        break;
     case geometry_error::bad_blades:
         text = p.line > 0 ? "the blade count is no whole number of 1 or more"
                           : "no blade count: give it (the file gives none)";
         break;
-    case geometry_error::bad_stations: text = "the number of stations must be 2 or more"; break;
+    case geometry_error::bad_stations:
+        text = "the number of stations must be 2 or more";
+        break;
     }
     return p.line > 0 ? "line " + std::to_string(p.line) + ": " + text : text;
 }
@@ -295,10 +321,17 @@ geometry_problem read_geometry(const std::string& text, geometry_format format,
     const std::vector<text_line> lines = content_lines(text, format == geometry_format::columns);
     geometry_problem p;
     switch (format) {
-    case geometry_format::detect: return problem(geometry_error::unknown_format, 0);
-    case geometry_format::uiuc: p = read_header_table(lines, false, table); break;
-    case geometry_format::csv: p = read_header_table(lines, true, table); break;
-    case geometry_format::columns: p = read_columns(lines, table); break;
+    case geometry_format::detect:
+        return problem(geometry_error::unknown_format, 0);
+    case geometry_format::uiuc:
+        p = read_header_table(lines, false, table);
+        break;
+    case geometry_format::csv:
+        p = read_header_table(lines, true, table);
+        break;
+    case geometry_format::columns:
+        p = read_columns(lines, table);
+        break;
     }
     if (p) return p;
     return check_rows(table, lines.empty() ? 0 : lines.back().number);
@@ -313,7 +346,8 @@ double diameter_from_file_name(const std::string& filename) {
         if (i > 0 && (std::isdigit(static_cast<unsigned char>(base[i - 1])) || base[i - 1] == '.'))
             continue;
         std::size_t j = i;
-        while (j < base.size() && (std::isdigit(static_cast<unsigned char>(base[j])) || base[j] == '.'))
+        while (j < base.size() &&
+               (std::isdigit(static_cast<unsigned char>(base[j])) || base[j] == '.'))
             ++j;
         if (j + 1 < base.size() && (base[j] == 'x' || base[j] == 'X') &&
             std::isdigit(static_cast<unsigned char>(base[j + 1]))) {
@@ -334,14 +368,16 @@ geometry_problem make_propeller(const geometry_table& table, const geometry_impo
     if (!(diameter > 0)) return problem(geometry_error::no_diameter, 0);
     const int blades = options.blades > 0 ? options.blades : table.blades;
     if (blades < 1) return problem(geometry_error::bad_blades, 0);
-    if (options.stations != 0 && options.stations < 2) return problem(geometry_error::bad_stations, 0);
+    if (options.stations != 0 && options.stations < 2)
+        return problem(geometry_error::bad_stations, 0);
     const double tip = diameter / 2;
     // The rows in metres.
     std::vector<geometry_row> rows = table.rows;
     for (geometry_row& r : rows) {
         if (table.radius_relative) r.radius *= tip;
         if (table.chord_relative) r.chord *= tip;
-        if (r.radius > tip * (1 + 1e-9)) return problem(geometry_error::radius_out_of_range, r.line);
+        if (r.radius > tip * (1 + 1e-9))
+            return problem(geometry_error::radius_out_of_range, r.line);
     }
     if (rows.size() < 2) return problem(geometry_error::too_few_rows, 0);
     if (options.stations > 0) {
@@ -371,7 +407,8 @@ geometry_problem make_propeller(const geometry_table& table, const geometry_impo
     prop.blades(blades);
     prop.diameter(diameter);
     for (const geometry_row& r : rows)
-        prop.add_station(r.radius, r.chord, r.beta + options.pitch_offset, 0, 0, options.airfoil_file);
+        prop.add_station(r.radius, r.chord, r.beta + options.pitch_offset, 0, 0,
+                         options.airfoil_file);
     prop.rewind();
     return {};
 }
@@ -399,7 +436,8 @@ bool read_diameter(const std::string& text, double& metres) {
     double scale = 1;
     const auto ends_with = [&](const char* suffix) {
         const std::string s(suffix);
-        return number.size() > s.size() && number.compare(number.size() - s.size(), s.size(), s) == 0;
+        return number.size() > s.size() &&
+               number.compare(number.size() - s.size(), s.size(), s) == 0;
     };
     if (ends_with("in")) {
         scale = 0.0254;

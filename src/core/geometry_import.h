@@ -40,21 +40,21 @@ struct geometry_table {
 
 enum class geometry_error {
     none,
-    not_read,            // the file cannot be read
-    unknown_format,      // no format of the list could be told from the text
-    no_header,           // no header naming the columns
-    missing_column,      // the header lacks r, c or beta
-    missing_line,        // a columns file ends before its rows
-    not_a_number,        // a cell or value is no number
-    not_finite,          // a value is not finite (inf, nan)
-    too_few_rows,        // fewer than two rows
-    not_sorted,          // radii not strictly ascending
-    chord_not_positive,  // a chord of 0 or less
-    radius_out_of_range, // a radius below 0 or beyond the tip
-    no_diameter,         // no diameter given or found
-    bad_diameter,        // a diameter of 0 or less
-    bad_blades,          // a blade count below 1
-    bad_stations,        // a station count below 2
+    not_read,             // the file cannot be read
+    unknown_format,       // no format of the list could be told from the text
+    no_header,            // no header naming the columns
+    missing_column,       // the header lacks r, c or beta
+    missing_line,         // a columns file ends before its rows
+    not_a_number,         // a cell or value is no number
+    not_finite,           // a value is not finite (inf, nan)
+    too_few_rows,         // fewer than two rows
+    not_sorted,           // radii not strictly ascending
+    chord_not_positive,   // a chord of 0 or less
+    radius_out_of_range,  // a radius below 0 or beyond the tip
+    no_diameter,          // no diameter given or found
+    bad_diameter,         // a diameter of 0 or less
+    bad_blades,           // a blade count below 1
+    bad_stations,         // a station count below 2
 };
 
 // What went wrong and where: the 1-based line (0: none) and the word or
@@ -83,13 +83,13 @@ geometry_problem read_geometry(const std::string& text, geometry_format format,
 double diameter_from_file_name(const std::string& filename);
 
 struct geometry_import_options {
-    double diameter = 0;          // m; 0: the table's tip radius, doubled
-    int blades = 0;               // 0: the table's blade count
-    std::string airfoil_file;     // named by every station
-    int stations = 0;             // 0: one station per row; else evenly spaced, interpolated
-    std::string name;             // "": the table's name, else default_name
-    std::string default_name;     // the name when neither gives one (the file's stem)
-    double pitch_offset = 0;      // degrees added to every beta
+    double diameter = 0;       // m; 0: the table's tip radius, doubled
+    int blades = 0;            // 0: the table's blade count
+    std::string airfoil_file;  // named by every station
+    int stations = 0;          // 0: one station per row; else evenly spaced, interpolated
+    std::string name;          // "": the table's name, else default_name
+    std::string default_name;  // the name when neither gives one (the file's stem)
+    double pitch_offset = 0;   // degrees added to every beta
 };
 
 // Builds the propeller of the table: radii and chords in metres (relative

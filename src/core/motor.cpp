@@ -83,8 +83,7 @@ motor_error load_motor(const std::string& filename, motor& m) {
     motor read;
     if (!lines.next(line)) return motor_error::missing_value;
     read.name = std::string(line);
-    double* const fields[] = {&read.kv, &read.resistance, &read.no_load_current,
-                              &read.max_current};
+    double* const fields[] = {&read.kv, &read.resistance, &read.no_load_current, &read.max_current};
     for (double* field : fields) {
         if (!lines.next(line)) return motor_error::missing_value;
         if (!one_number(line, *field)) return motor_error::not_a_number;
@@ -181,14 +180,22 @@ std::string match_outcome_text(match_outcome o) {
 
 const char* match_outcome_name(match_outcome o) {
     switch (o) {
-    case match_outcome::matched: return "matched";
-    case match_outcome::motor_too_weak: return "motor_too_weak";
-    case match_outcome::motor_too_strong: return "motor_too_strong";
-    case match_outcome::analysis_failed: return "analysis_failed";
-    case match_outcome::torque_jump: return "torque_jump";
-    case match_outcome::motor_cannot_turn: return "motor_cannot_turn";
-    case match_outcome::bad_motor: return "bad_motor";
-    case match_outcome::bad_supply: return "bad_supply";
+    case match_outcome::matched:
+        return "matched";
+    case match_outcome::motor_too_weak:
+        return "motor_too_weak";
+    case match_outcome::motor_too_strong:
+        return "motor_too_strong";
+    case match_outcome::analysis_failed:
+        return "analysis_failed";
+    case match_outcome::torque_jump:
+        return "torque_jump";
+    case match_outcome::motor_cannot_turn:
+        return "motor_cannot_turn";
+    case match_outcome::bad_motor:
+        return "bad_motor";
+    case match_outcome::bad_supply:
+        return "bad_supply";
     }
     return "unknown";
 }
@@ -199,9 +206,8 @@ namespace {
 // reloaded from their files, or (given `loaded`) with those the stations hold.
 class propeller_torque {
 public:
-    propeller_torque(const propeller& prop, const environment& env,
-                     const analysis_options& options, double velocity,
-                     const std::vector<char>* loaded)
+    propeller_torque(const propeller& prop, const environment& env, const analysis_options& options,
+                     double velocity, const std::vector<char>* loaded)
         : prop_(prop), env_(env), loaded_(loaded) {
         env_.velocity(velocity);
         solver_.options(options);
@@ -424,9 +430,8 @@ match_point match_motor(const propeller& prop, const std::vector<char>& loaded,
     return match_with(prop, &loaded, env, m, s, options, velocity);
 }
 
-std::vector<match_point> match_motor(const propeller& prop, const environment& env,
-                                     const motor& m, const supply& s,
-                                     const analysis_options& options,
+std::vector<match_point> match_motor(const propeller& prop, const environment& env, const motor& m,
+                                     const supply& s, const analysis_options& options,
                                      const std::vector<double>& velocities, int workers) {
     std::vector<match_point> points(velocities.size());
     parallel_for(velocities.size(), workers, [&](std::size_t i) {

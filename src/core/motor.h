@@ -44,14 +44,14 @@ struct motor {
 // What is wrong with a motor file or a motor's values.
 enum class motor_error : int {
     none = 0,
-    no_file = 1,            // the file cannot be read
-    missing_value,          // fewer than the name and four numbers
-    not_a_number,           // a value line holds no finite number (or more than one)
-    kv_not_positive,        // Kv <= 0
-    resistance_not_positive,  // R <= 0
+    no_file = 1,               // the file cannot be read
+    missing_value,             // fewer than the name and four numbers
+    not_a_number,              // a value line holds no finite number (or more than one)
+    kv_not_positive,           // Kv <= 0
+    resistance_not_positive,   // R <= 0
     no_load_current_negative,  // I0 < 0
-    max_current_negative,   // Imax < 0
-    name_not_one_line,      // the name holds a line end (saving only)
+    max_current_negative,      // Imax < 0
+    name_not_one_line,         // the name holds a line end (saving only)
 };
 
 // The problem in words, for messages ("" for none).
@@ -71,9 +71,9 @@ std::string motor_file_text(const motor& m);
 
 // The battery and what lies between it and the motor.
 struct supply {
-    double volts = 11.1;      // battery voltage Ub, V
-    double resistance = 0;    // battery and controller in series, Rs, ohm
-    double throttle = 1;      // fraction of Ub reaching the motor, (0, 1]
+    double volts = 11.1;    // battery voltage Ub, V
+    double resistance = 0;  // battery and controller in series, Rs, ohm
+    double throttle = 1;    // fraction of Ub reaching the motor, (0, 1]
 };
 
 enum class supply_error : int {
@@ -133,10 +133,10 @@ const char* match_outcome_name(match_outcome o);
 // One operating point of motor and propeller.
 struct match_point {
     match_outcome outcome = match_outcome::analysis_failed;
-    double velocity = 0;        // m/s
-    motor_state motor;          // at the matched rpm (motor.rpm)
-    tot_res propeller;          // the analysis at the matched rpm
-    double balance = 0;         // (motor torque - propeller torque) / motor torque
+    double velocity = 0;  // m/s
+    motor_state motor;    // at the matched rpm (motor.rpm)
+    tot_res propeller;    // the analysis at the matched rpm
+    double balance = 0;   // (motor torque - propeller torque) / motor torque
     double prop_efficiency = 0;
     double total_efficiency = 0;  // thrust power over the supply's power
     double grams_per_watt = 0;    // thrust (as mass, g) per watt of the supply
@@ -174,9 +174,8 @@ match_point match_motor(const propeller& prop, const std::vector<char>& loaded,
 
 // The same at each velocity, in their order, on up to `workers` threads
 // (0: one per core).
-std::vector<match_point> match_motor(const propeller& prop, const environment& env,
-                                     const motor& m, const supply& s,
-                                     const analysis_options& options,
+std::vector<match_point> match_motor(const propeller& prop, const environment& env, const motor& m,
+                                     const supply& s, const analysis_options& options,
                                      const std::vector<double>& velocities, int workers = 1);
 
 // Grams of thrust per watt: thrust over the standard gravity, in g.

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/batchjobs.h"
 #include "core/filecache.h"
 #include "core/savefile.h"
-#include "core/batchjobs.h"
 #include "core/textio.h"
 
 // ---------------------------------------------------------------------------
@@ -207,8 +207,8 @@ std::shared_ptr<const polar::table_set> polar::parse(const std::string& text) {
     // which is the last one then.
     for (auto run = read.begin(); run != read.end();) {
         const double re = run->v[0];
-        const auto next = std::find_if(run, read.end(),
-                                       [re](const polar_entry& x) { return x.v[0] != re; });
+        const auto next =
+            std::find_if(run, read.end(), [re](const polar_entry& x) { return x.v[0] != re; });
         p.add_data(re, run->v[1], run->v[2], run->v[3]);
         (p.own_tables().end() - 1)->second.reserve(static_cast<std::size_t>(next - run));
         for (++run; run != next; ++run) p.add_data(re, run->v[1], run->v[2], run->v[3]);
@@ -232,7 +232,7 @@ int polar::create(const std::string& coordinates_file, int panels, double le_te,
                   int iterations, double rnr_from, int rnr_steps, double rnr_to, double aoa_from,
                   double aoa_to_pos, double aoa_to_neg, double aoa_inc, const polar_maker& maker,
                   const polar_progress& progress) {
-    const job_polar job(coordinates_file, "", panels, le_te, ncrit, iterations, rnr_from,
-                        rnr_steps, rnr_to, aoa_from, aoa_to_pos, aoa_to_neg, aoa_inc);
+    const job_polar job(coordinates_file, "", panels, le_te, ncrit, iterations, rnr_from, rnr_steps,
+                        rnr_to, aoa_from, aoa_to_pos, aoa_to_neg, aoa_inc);
     return maker.make(job, *this, progress);
 }

@@ -206,7 +206,8 @@ inline int data_rnr::get_cl_cd(double aoa, double& cl, double& cd, std::size_t& 
     return 0;
 }
 
-inline int polar::get_cl_cd(double re, double aoa, double& cl, double& cd, lookup_hint& hint) const {
+inline int polar::get_cl_cd(double re, double aoa, double& cl, double& cd,
+                            lookup_hint& hint) const {
     if (!std::isfinite(re)) return 1;
     const table_set& tables = this->tables();
     auto hi = tables.lower_bound(re, hint.re);

@@ -55,11 +55,10 @@ coefficients table_cl_cd(const data_rnr& table, double aoa, double cd_max) {
     const double wrapped = std::remainder(aoa, 360.0);  // -180 .. 180
     if (table.get_cl_cd(wrapped, r.cl, r.cd) == 0) return r;
     if (wrapped > last.first)
-        return beyond_last(wrapped, last.first, last.second.cl(), last.second.cd(), cd_max,
-                           cd_far);
+        return beyond_last(wrapped, last.first, last.second.cl(), last.second.cd(), cd_max, cd_far);
     // Below the first angle: the positive side mirrored (aoa and cl change sign).
-    const coefficients m = beyond_last(-wrapped, -first.first, -first.second.cl(),
-                                       first.second.cd(), cd_max, cd_far);
+    const coefficients m =
+        beyond_last(-wrapped, -first.first, -first.second.cl(), first.second.cd(), cd_max, cd_far);
     return {-m.cl, m.cd};
 }
 
@@ -69,8 +68,8 @@ double broadside_drag(double aspect_ratio) {
     return aspect_ratio > 50 ? 2.01 : 1.11 + 0.018 * aspect_ratio;
 }
 
-int extended_cl_cd(const polar& pol, double re, double aoa, double cd_max, double& cl,
-                   double& cd, bool& extended) {
+int extended_cl_cd(const polar& pol, double re, double aoa, double cd_max, double& cl, double& cd,
+                   bool& extended) {
     const auto& tables = pol.tables();
     if (!std::isfinite(re) || tables.empty()) return 1;
     if (!std::isfinite(aoa)) return 2;

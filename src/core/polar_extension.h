@@ -23,7 +23,7 @@ double broadside_drag(double aspect_ratio);
 // to true. It fails only as the lookup inside does for what no table can
 // answer: 1 for an empty polar or a Reynolds number that is not a number, 2
 // for an angle that is not a number; cl, cd and extended are then unchanged.
-int extended_cl_cd(const polar& pol, double re, double aoa, double cd_max, double& cl,
-                   double& cd, bool& extended);
+int extended_cl_cd(const polar& pol, double re, double aoa, double cd_max, double& cl, double& cd,
+                   bool& extended);
 
 #endif

@@ -47,8 +47,7 @@ bool value_after(std::string_view line, const char* key, double& value) {
     const std::string k = lower(key);
     std::size_t at = 0;
     while ((at = low.find(k, at)) != std::string::npos) {
-        const bool starts_word =
-            at == 0 || !std::isalnum(static_cast<unsigned char>(low[at - 1]));
+        const bool starts_word = at == 0 || !std::isalnum(static_cast<unsigned char>(low[at - 1]));
         std::size_t p = at + k.size();
         while (p < low.size() && low[p] == ' ') ++p;
         if (starts_word && p < low.size() && low[p] == '=') {
@@ -77,13 +76,16 @@ bool number_cell(const std::string& cell, double& value) {
 bool dashes(std::string_view line) {
     bool any = false;
     for (char c : line) {
-        if (c == '-') any = true;
-        else if (!std::isspace(static_cast<unsigned char>(c)) && c != ',') return false;
+        if (c == '-')
+            any = true;
+        else if (!std::isspace(static_cast<unsigned char>(c)) && c != ',')
+            return false;
     }
     return any;
 }
 
-polar_import_problem problem(polar_import_error code, int line = 0, const std::string& detail = "") {
+polar_import_problem problem(polar_import_error code, int line = 0,
+                             const std::string& detail = "") {
     return polar_import_problem{code, line, detail};
 }
 
@@ -113,7 +115,8 @@ bool looks_like_polar_export(const std::string& text, polar_source& source) {
 
 polar_import_problem read_polar_export(const std::string& text, imported_polar& out) {
     out = imported_polar();
-    if (!looks_like_polar_export(text, out.source)) return problem(polar_import_error::not_a_polar_export, 1);
+    if (!looks_like_polar_export(text, out.source))
+        return problem(polar_import_error::not_a_polar_export, 1);
     text_lines lines(text);
     std::string_view line;
     int number = 0;
@@ -195,22 +198,37 @@ polar_import_problem merge_polars(const std::vector<imported_polar>& polars, dou
 std::string polar_import_problem_text(const polar_import_problem& p) {
     std::string text;
     switch (p.code) {
-    case polar_import_error::none: return "";
-    case polar_import_error::not_read: text = "the file cannot be read"; break;
+    case polar_import_error::none:
+        return "";
+    case polar_import_error::not_read:
+        text = "the file cannot be read";
+        break;
     case polar_import_error::not_a_polar_export:
         text = "not an XFOIL polar file or XFLR5 polar export (no XFOIL or XFLR5 heading)";
         break;
     case polar_import_error::varying_reynolds:
-        text = "the Reynolds number of this polar is not fixed: only polars of one Reynolds number can be imported";
+        text =
+            "the Reynolds number of this polar is not fixed: only polars of one Reynolds number "
+            "can be imported";
         break;
-    case polar_import_error::no_reynolds: text = "no Reynolds number (\"Re =\") in the header"; break;
-    case polar_import_error::no_mach: text = "no Mach number (\"Mach =\") in the header"; break;
-    case polar_import_error::no_ncrit: text = "no Ncrit (\"Ncrit =\") in the header"; break;
+    case polar_import_error::no_reynolds:
+        text = "no Reynolds number (\"Re =\") in the header";
+        break;
+    case polar_import_error::no_mach:
+        text = "no Mach number (\"Mach =\") in the header";
+        break;
+    case polar_import_error::no_ncrit:
+        text = "no Ncrit (\"Ncrit =\") in the header";
+        break;
     case polar_import_error::no_columns:
         text = "no column heading naming alpha, CL and CD";
         break;
-    case polar_import_error::bad_row: text = "alpha, CL or CD is no finite number"; break;
-    case polar_import_error::no_rows: text = "the polar holds no row"; break;
+    case polar_import_error::bad_row:
+        text = "alpha, CL or CD is no finite number";
+        break;
+    case polar_import_error::no_rows:
+        text = "the polar holds no row";
+        break;
     case polar_import_error::mach_differs:
         text = "its Mach number " + p.detail + " differs from the first file's";
         break;

@@ -17,14 +17,15 @@
 
 sta_data::sta_data() = default;
 
-sta_data::sta_data(double chord, double angle, const point& offset_point, const std::string& af_filename)
+sta_data::sta_data(double chord, double angle, const point& offset_point,
+                   const std::string& af_filename)
     : offset(offset_point), chord_(chord), angle_(angle), af_filename_(af_filename) {
     file_store files;
     load_foil(files);
 }
 
-sta_data::sta_data(double chord, double angle, const point& offset_point, const std::string& af_filename,
-                   file_store& files)
+sta_data::sta_data(double chord, double angle, const point& offset_point,
+                   const std::string& af_filename, file_store& files)
     : offset(offset_point), chord_(chord), angle_(angle), af_filename_(af_filename) {
     load_foil(files);
 }
@@ -42,7 +43,8 @@ propeller::propeller() { add_station(0.01, 0, 0, 0, 0, "not set"); }
 propeller::propeller(const std::string& filename) : name_() { load(filename); }
 
 propeller::propeller(const propeller& other)
-    : name_(other.name_), blades_(other.blades_), diameter_(other.diameter_), stations_(other.stations_) {
+    : name_(other.name_), blades_(other.blades_), diameter_(other.diameter_),
+      stations_(other.stations_) {
     cursor_ = std::next(stations_.begin(), other.nr_of_station() - 1);
 }
 
@@ -56,14 +58,14 @@ propeller& propeller::operator=(const propeller& other) {
     return *this;
 }
 
-int propeller::add_station(double radius, double chord, double angle, double offset_x, double offset_y,
-                           const std::string& af_filename) {
+int propeller::add_station(double radius, double chord, double angle, double offset_x,
+                           double offset_y, const std::string& af_filename) {
     file_store files;
     return add_station(radius, chord, angle, offset_x, offset_y, af_filename, files);
 }
 
-int propeller::add_station(double radius, double chord, double angle, double offset_x, double offset_y,
-                           const std::string& af_filename, file_store& files) {
+int propeller::add_station(double radius, double chord, double angle, double offset_x,
+                           double offset_y, const std::string& af_filename, file_store& files) {
     if (stations_.size() >= stations_.max_size()) return 1;
     // A radius that is not a number has no place in the order of the stations.
     if (std::isnan(radius)) return 1;
@@ -91,7 +93,9 @@ int propeller::rewind() {
 
 int propeller::at_end() const { return cursor_ == stations_.end() ? 1 : 0; }
 
-int propeller::at_begin() const { return cursor_ == stations_.begin() && !stations_.empty() ? 1 : 0; }
+int propeller::at_begin() const {
+    return cursor_ == stations_.begin() && !stations_.empty() ? 1 : 0;
+}
 
 int propeller::next_station() {
     if (cursor_ == stations_.end()) return 1;
@@ -123,7 +127,9 @@ sta_data& propeller::station() {
     return cursor_->second;
 }
 
-double propeller::station_radius() const { return cursor_ == stations_.end() ? 0.0 : cursor_->first; }
+double propeller::station_radius() const {
+    return cursor_ == stations_.end() ? 0.0 : cursor_->first;
+}
 
 // ---- propeller file ------------------------------------------------------
 
@@ -185,8 +191,7 @@ int propeller::save(const std::string& filename) {
     for (rewind(); !at_end(); next_station()) {
         const sta_data& s = cursor_->second;
         text += '\n' + fmt_g(cursor_->first) + '\n' + fmt_g(s.chord()) + '\n' + fmt_g(s.angle()) +
-                '\n' + fmt_g(s.offset.x) + '\n' + fmt_g(s.offset.y) + '\n' + s.af_filename() +
-                '\n';
+                '\n' + fmt_g(s.offset.x) + '\n' + fmt_g(s.offset.y) + '\n' + s.af_filename() + '\n';
     }
     rewind();
     return to_result(out.commit(text));
@@ -219,15 +224,21 @@ int propeller::load(const std::string& filename, file_store& files) {
 namespace {
 
 const char* const dxf_head =
-    "999\nDXF export from TWIRLO\n0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1006\n9\n$INSBASE\n10\n0.0\n"
-    "20\n0.0\n30\n0.0\n9\n$EXTMIN\n10\n0.0\n20\n0.0\n30\n0.0\n9\n$EXTMAX\n10\n10000.0\n20\n10000.0\n30\n"
-    "10000.0\n9\n$LINMIN\n10\n0.0\n20\n0.0\n30\n0.0\n9\n$LINMAX\n10\n10000.0\n20\n10000.0\n30\n10000.0\n"
+    "999\nDXF export from "
+    "TWIRLO\n0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1006\n9\n$INSBASE\n10\n0.0\n"
+    "20\n0.0\n30\n0.0\n9\n$EXTMIN\n10\n0.0\n20\n0.0\n30\n0.0\n9\n$EXTMAX\n10\n10000.0\n20\n10000."
+    "0\n30\n"
+    "10000.0\n9\n$LINMIN\n10\n0.0\n20\n0.0\n30\n0.0\n9\n$LINMAX\n10\n10000.0\n20\n10000."
+    "0\n30\n10000.0\n"
     "0\nENDSEC\n"
-    "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n1\n0\nLTYPE\n2\nCONTINUOUS\n70\n64\n3\nSolid line\n72\n"
+    "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n1\n0\nLTYPE\n2\nCONTINUOUS\n70\n64\n3\nSolid "
+    "line\n72\n"
     "65\n73\n0\n40\n0.000000\n0\nENDTAB\n"
-    "0\nTABLE\n2\nLAYER\n70\n3\n0\nLAYER\n2\nLE\n70\n64\n62\n3\n6\nCONTINUOUS\n0\nLAYER\n2\nTE\n70\n64\n62\n"
+    "0\nTABLE\n2\nLAYER\n70\n3\n0\nLAYER\n2\nLE\n70\n64\n62\n3\n6\nCONTINUOUS\n0\nLAYER\n2\nTE\n70"
+    "\n64\n62\n"
     "1\n6\nCONTINUOUS\n0\nLAYER\n2\nSTA\n70\n64\n62\n5\n6\nCONTINUOUS\n0\nENDTAB\n"
-    "0\nTABLE\n2\nSTYLE\n70\n0\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nENDSEC\n0\nSECTION\n2\n"
+    "0\nTABLE\n2\nSTYLE\n70\n0\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nENDSEC\n0\nSECTION"
+    "\n2\n"
     "ENTITIES\n";
 
 const char* const dxf_tail = "0\nENDSEC\n0\nEOF";
@@ -247,9 +258,16 @@ dxf_point to_drawing(double radius, const point& offset, const point& section) {
 void write_line(std::ostream& out, const char* layer, const dxf_point& a, const dxf_point& b,
                 bool& finite) {
     for (double v : {a.x, a.y, a.z, b.x, b.y, b.z}) finite = finite && std::isfinite(v);
-    out << "0\nLINE\n8\n" << layer << "\n62\n256\n"
-        << "10\n" << fmt_g(a.x) << "\n20\n" << fmt_g(a.y) << "\n30\n" << fmt_g(a.z) << '\n'
-        << "11\n" << fmt_g(b.x) << "\n21\n" << fmt_g(b.y) << "\n31\n" << fmt_g(b.z) << '\n';
+    out << "0\nLINE\n8\n"
+        << layer << "\n62\n256\n"
+        << "10\n"
+        << fmt_g(a.x) << "\n20\n"
+        << fmt_g(a.y) << "\n30\n"
+        << fmt_g(a.z) << '\n'
+        << "11\n"
+        << fmt_g(b.x) << "\n21\n"
+        << fmt_g(b.y) << "\n31\n"
+        << fmt_g(b.z) << '\n';
 }
 
 // Leading- and trailing-edge points of a station: the section points of the

@@ -27,9 +27,18 @@ public:
     double chord() const { return chord_; }
     double angle() const { return angle_; }
     std::string af_filename() const { return af_filename_; }
-    int chord(double v) { chord_ = v; return 0; }
-    int angle(double v) { angle_ = v; return 0; }
-    int af_filename(const std::string& v) { af_filename_ = v; return 0; }
+    int chord(double v) {
+        chord_ = v;
+        return 0;
+    }
+    int angle(double v) {
+        angle_ = v;
+        return 0;
+    }
+    int af_filename(const std::string& v) {
+        af_filename_ = v;
+        return 0;
+    }
 
 private:
     void load_foil(file_store& files);
@@ -49,9 +58,18 @@ public:
     std::string name() const { return name_; }
     int blades() const { return blades_; }
     double diameter() const { return diameter_; }
-    int name(const std::string& v) { name_ = v; return 0; }
-    int blades(int v) { blades_ = v; return 0; }
-    int diameter(double v) { diameter_ = v; return 0; }
+    int name(const std::string& v) {
+        name_ = v;
+        return 0;
+    }
+    int blades(int v) {
+        blades_ = v;
+        return 0;
+    }
+    int diameter(double v) {
+        diameter_ = v;
+        return 0;
+    }
 
     int stations() const { return static_cast<int>(stations_.size()); }
     int add_station(double radius, double chord, double angle, double offset_x, double offset_y,

@@ -98,7 +98,8 @@ tot_res& results::data() {
 
 namespace {
 
-const char* const results_header = "rpm;velocity;thrust;torque;power;adv-ratio;efficiency;Ct;Cp;errors";
+const char* const results_header =
+    "rpm;velocity;thrust;torque;power;adv-ratio;efficiency;Ct;Cp;errors";
 const char* const station_header = "radius;chord;angle;thrust;torque;reynoldsnr;aoa;cl;error";
 
 }  // namespace

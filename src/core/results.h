@@ -128,9 +128,9 @@ private:
 
 // What reading a results file gave.
 enum results_load {
-    results_loaded = 0,     // the records were read
-    results_no_file = 1,    // the file cannot be opened
-    results_not_csv = 2,    // the first line is not the results header
+    results_loaded = 0,   // the records were read
+    results_no_file = 1,  // the file cannot be opened
+    results_not_csv = 2,  // the first line is not the results header
 };
 
 class results {

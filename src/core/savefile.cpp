@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <mutex>
-#include <set>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <climits>
 #include <ctime>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -60,8 +60,8 @@ std::string base_of(const std::string& path) {
 // A name in dir that no file has yet: ".<name>.<pid>-<count>-<clock>.part".
 std::string temp_name(const std::string& dir, const std::string& base) {
     const unsigned long count = temp_counter.fetch_add(1);
-    const unsigned long clock = static_cast<unsigned long>(std::clock()) ^
-                                static_cast<unsigned long>(std::time(nullptr));
+    const unsigned long clock =
+        static_cast<unsigned long>(std::clock()) ^ static_cast<unsigned long>(std::time(nullptr));
     char suffix[64];
     std::snprintf(suffix, sizeof suffix, ".%ld-%lu-%lx.part", static_cast<long>(::getpid()), count,
                   clock & 0xffffffUL);

@@ -8,8 +8,9 @@
 #include "core/constants.h"
 
 naca4_error parse_naca4(const std::string& digits, naca4& section) {
-    if (digits.size() != 4 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))
+    if (digits.size() != 4 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        }))
         return naca4_error::not_four_digits;
     const int m = digits[0] - '0';
     const int p = digits[1] - '0';
@@ -40,8 +41,9 @@ namespace {
 
 // Half thickness at x, closed trailing edge.
 double half_thickness(double t, double x) {
-    return 5 * t * (0.2969 * std::sqrt(x) - 0.1260 * x - 0.3516 * x * x + 0.2843 * x * x * x -
-                    0.1036 * x * x * x * x);
+    return 5 * t *
+           (0.2969 * std::sqrt(x) - 0.1260 * x - 0.3516 * x * x + 0.2843 * x * x * x -
+            0.1036 * x * x * x * x);
 }
 
 // Mean-line height and slope at x.
@@ -97,8 +99,9 @@ double flat_side_offset(const std::vector<point>& contour) {
     // Lower convex hull of all points (monotone chain, left to right): the
     // line the section rests on is its edge of the longest chordwise span.
     std::vector<point> pts(contour);
-    std::sort(pts.begin(), pts.end(),
-              [](const point& a, const point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::sort(pts.begin(), pts.end(), [](const point& a, const point& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
     std::vector<point> hull;
     for (const point& p : pts) {
         while (hull.size() >= 2) {

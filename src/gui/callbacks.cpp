@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "gui/gui.h"
-#include "core/section.h"
 #include "core/atmosphere.h"
+#include "core/section.h"
 #include "core/textio.h"
+#include "gui/gui.h"
 
 // --- shared helpers ---
 
@@ -122,15 +122,15 @@ void gui::button_pe_set_prop_values_cb() {
 }
 
 void gui::button_pe_save_prop_cb() {
-    std::string name = choose("./propellers/", "propeller (*.prop)", dialogs::create,
-                              "save *.prop");
+    std::string name =
+        choose("./propellers/", "propeller (*.prop)", dialogs::create, "save *.prop");
     if (name.empty()) return;
     report(prop.save(name), failure::save, "propeller file", name);
 }
 
 void gui::button_pe_load_prop_cb() {
-    std::string name = choose("./propellers/", "propeller (*.prop)", dialogs::single,
-                              "load *.prop");
+    std::string name =
+        choose("./propellers/", "propeller (*.prop)", dialogs::single, "load *.prop");
     if (wrong_kind(name, file_kind::propeller)) name.clear();
     int result = name.empty() ? 0 : prop.load(name, files);
     pe_blade_viewer_upd();
@@ -279,15 +279,15 @@ void gui::button_ee_set_cb() {
 }
 
 void gui::button_ee_save_cb() {
-    std::string name = choose("./environments/", "environment (*.env)", dialogs::create,
-                              "save *.env");
+    std::string name =
+        choose("./environments/", "environment (*.env)", dialogs::create, "save *.env");
     if (name.empty()) return;
     report(env.save(name), failure::save, "environment file", name);
 }
 
 void gui::button_ee_load_cb() {
-    std::string name = choose("./environments/", "environment (*.env)", dialogs::single,
-                              "load *.env");
+    std::string name =
+        choose("./environments/", "environment (*.env)", dialogs::single, "load *.env");
     if (wrong_kind(name, file_kind::environment)) name.clear();
     int result = name.empty() ? 0 : env.load(name, files);
     ee_env_values_upd();
@@ -302,8 +302,7 @@ void gui::button_ee_altitude_cb() {
     if (e != atmosphere_error::none) {
         if (dlg.message)
             dlg.message("The standard atmosphere covers altitudes from " +
-                        fmt_g(isa_lowest_altitude) + " to " + fmt_g(isa_highest_altitude) +
-                        " m.");
+                        fmt_g(isa_lowest_altitude) + " to " + fmt_g(isa_highest_altitude) + " m.");
         return;
     }
     value_ee_density->value(air.density);
@@ -400,8 +399,9 @@ void gui::button_an_more_cb() {
         value_an_pitch_offset->soft(0);  // typed values are kept inside the range
         value_an_pitch_offset->callback(cb_model);
         Fl_Button* flat = new Fl_Button(15, 90, 310, 25, "offset of a flat lower side...");
-        flat->tooltip("the offset of a section whose twist was measured on its flat lower side, "
-                      "from its coordinates file (*.dat)");
+        flat->tooltip(
+            "the offset of a section whose twist was measured on its flat lower side, "
+            "from its coordinates file (*.dat)");
         flat->callback(cb_flat_side);
         window_an_model->end();
         Fl_Group::current(building);
@@ -585,16 +585,16 @@ void gui::button_ba_del_cb() {
 }
 
 void gui::button_ba_sel_prop_cb() {
-    std::string name = choose("./propellers/", "propeller (*.prop)", dialogs::single,
-                              "load *.prop");
+    std::string name =
+        choose("./propellers/", "propeller (*.prop)", dialogs::single, "load *.prop");
     if (wrong_kind(name, file_kind::propeller)) name.clear();
     if (!name.empty()) analysis_batch.prop_file(name);
     ba_batch_job_upd();
 }
 
 void gui::button_ba_sel_env_cb() {
-    std::string name = choose("./environments/", "environment (*.env)", dialogs::single,
-                              "load *.env");
+    std::string name =
+        choose("./environments/", "environment (*.env)", dialogs::single, "load *.env");
     if (wrong_kind(name, file_kind::environment)) name.clear();
     if (!name.empty()) analysis_batch.env_file(name);
     ba_batch_job_upd();
@@ -622,8 +622,7 @@ void gui::button_ba_add_job_cb() {
     analysis_batch.add_job(input_ba_prop_file->value(), input_ba_env_file->value(),
                            input_ba_save_to->value(), value_ba_rpm_from->value(),
                            count_of(value_ba_rpm_steps), value_ba_rpm_to->value(),
-                           value_ba_velocity_from->value(),
-                           count_of(value_ba_velocity_steps),
+                           value_ba_velocity_from->value(), count_of(value_ba_velocity_steps),
                            value_ba_velocity_to->value());
     analysis_batch.rewind();
     ba_batch_job_upd();
@@ -636,11 +635,12 @@ void gui::button_ba_load_cb() {
 }
 
 void gui::button_ba_exec_cb() {
-    run_batch(box_ba_progress, button_ba_cancel, "point", analysis_batch.jobs(),
-              [this](const batch_progress& progress, const cancel_flag* cancel) {
-                  return analysis_batch.exec(files, progress, cancel);
-              },
-              analysis_batch.report());
+    run_batch(
+        box_ba_progress, button_ba_cancel, "point", analysis_batch.jobs(),
+        [this](const batch_progress& progress, const cancel_flag* cancel) {
+            return analysis_batch.exec(files, progress, cancel);
+        },
+        analysis_batch.report());
     for (const job_report& j : analysis_batch.report().jobs)
         if (j.file_result == file_state::written) written_with[j.file] = analysis_batch.options();
     analysis_batch.rewind();
@@ -688,8 +688,8 @@ void gui::button_pc_del_cb() {
 }
 
 void gui::button_pc_sel_coords_cb() {
-    std::string name = choose("./airfoils/coordinates/", "coordinates (*.dat)", dialogs::single,
-                              "load *.dat");
+    std::string name =
+        choose("./airfoils/coordinates/", "coordinates (*.dat)", dialogs::single, "load *.dat");
     if (wrong_kind(name, file_kind::coordinates)) name.clear();
     if (!name.empty()) polar_batch.coordinates_file(name);
     pc_batch_job_upd();
@@ -719,12 +719,11 @@ void gui::button_pc_set_cb() {
 
 void gui::button_pc_add_job_cb() {
     polar_batch.add_job(input_pc_coordinates_file->value(), input_pc_save_to->value(),
-                        count_of(value_pc_panels), value_pc_le_te->value(),
-                        value_pc_ncrit->value(), count_of(value_pc_iterations),
-                        value_pc_rnr_from->value(), count_of(value_pc_rnr_steps),
-                        value_pc_rnr_to->value(), value_pc_aoa_from->value(),
-                        value_pc_aoa_to_pos->value(), value_pc_aoa_to_neg->value(),
-                        value_pc_aoa_inc->value());
+                        count_of(value_pc_panels), value_pc_le_te->value(), value_pc_ncrit->value(),
+                        count_of(value_pc_iterations), value_pc_rnr_from->value(),
+                        count_of(value_pc_rnr_steps), value_pc_rnr_to->value(),
+                        value_pc_aoa_from->value(), value_pc_aoa_to_pos->value(),
+                        value_pc_aoa_to_neg->value(), value_pc_aoa_inc->value());
     polar_batch.rewind();
     pc_batch_job_upd();
 }
@@ -734,11 +733,12 @@ void gui::button_pc_save_cb() { save_batch(polar_batch, polar_batch_file); }
 void gui::button_pc_load_cb() { load_batch(polar_batch, polar_batch_file, &gui::pc_batch_job_upd); }
 
 void gui::button_pc_exec_cb() {
-    run_batch(box_pc_progress, button_pc_cancel, "reynoldsnr", polar_batch.jobs(),
-              [this](const batch_progress& progress, const cancel_flag* cancel) {
-                  return polar_batch.exec(progress, cancel);
-              },
-              polar_batch.report());
+    run_batch(
+        box_pc_progress, button_pc_cancel, "reynoldsnr", polar_batch.jobs(),
+        [this](const batch_progress& progress, const cancel_flag* cancel) {
+            return polar_batch.exec(progress, cancel);
+        },
+        polar_batch.report());
     polar_batch.rewind();
     pc_batch_job_upd();
 }
@@ -818,8 +818,7 @@ void gui::button_ag_save_cb() {
         report(1, failure::load, "coordinates file", ag_preview_file);
         return;
     }
-    std::string name = choose("./userdata/", "coordinates (*.dat)", dialogs::create,
-                              "save *.dat");
+    std::string name = choose("./userdata/", "coordinates (*.dat)", dialogs::create, "save *.dat");
     if (name.empty()) return;
     report(foil.save_selig(name), failure::save, "coordinates file", name);
 }
@@ -847,15 +846,14 @@ void gui::button_ag_gen_act_prop_cb() {
             not_finite.push_back(nr);
             continue;
         }
-        const std::string file =
-            "./userdata/" + prop.name() + " - " + std::to_string(nr) + ".dat";
+        const std::string file = "./userdata/" + prop.name() + " - " + std::to_string(nr) + ".dat";
         if (foil.save_selig(file) != 0)
             problems += failure_text(failure::save, "coordinates file", file) + "\n";
     }
     if (!no_chord.empty())
-        problems += skipped_stations_text(no_chord, "its chord is 0 or less",
-                                          "their chord is 0 or less") +
-                    "\n";
+        problems +=
+            skipped_stations_text(no_chord, "its chord is 0 or less", "their chord is 0 or less") +
+            "\n";
     if (!not_finite.empty())
         problems += skipped_stations_text(not_finite,
                                           "its contour would have points that are not finite "

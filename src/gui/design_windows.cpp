@@ -50,11 +50,10 @@ design_window::design_window(const dialogs& dlg, propeller& prop, std::function<
     value_blades->range(1, 99);
     value_blades->step(1);
     value_diameter = number_field(35, "diameter [m]:", "diameter of the propeller");
-    value_hub = number_field(60, "hub diameter [m]:",
-                             "the innermost station stands at half of it");
+    value_hub = number_field(60, "hub diameter [m]:", "the innermost station stands at half of it");
     value_rpm = number_field(85, "rpm:", "rotational speed at the design point");
-    value_velocity = number_field(110, "velocity [m/s]:",
-                                  "flight speed at the design point (a design needs one)");
+    value_velocity = number_field(
+        110, "velocity [m/s]:", "flight speed at the design point (a design needs one)");
     choice_target = choice_field(135, "requirement:", {"thrust [N]", "power [W]"},
                                  "what the propeller must give (thrust) or take (shaft power)");
     value_target = number_field(160, "value:", "the required thrust [N] or shaft power [W]");
@@ -82,8 +81,7 @@ design_window::design_window(const dialogs& dlg, propeller& prop, std::function<
     check_loss->tooltip("Prandtl's loss factor, as the analysis' \"tip and hub loss\" has it");
     check_loss->value(1);
     button_design = new Fl_Button(170, 390, 305, 25, "design");
-    button_design->tooltip(
-        "design the blade and put it into the Propeller Editor (save it there)");
+    button_design->tooltip("design the blade and put it into the Propeller Editor (save it there)");
     button_design->callback(design_cb, this);
     display_report = new Fl_Text_Display(10, 425, 880, 205);
     display_report->buffer(&buffer_report);
@@ -145,8 +143,8 @@ void design_window::design() {
     in.hub_diameter = value_hub->value();
     in.rpm = value_rpm->value();
     in.velocity = value_velocity->value();
-    in.target = choice_target->value() == target_power ? design_target::power
-                                                        : design_target::thrust;
+    in.target =
+        choice_target->value() == target_power ? design_target::power : design_target::thrust;
     (in.target == design_target::thrust ? in.thrust : in.power) = value_target->value();
     in.stations = whole(value_stations);
     in.density = value_density->value();
@@ -155,7 +153,7 @@ void design_window::design() {
     in.airfoil_file = input_airfoil->value();
     in.name = prop_.name();
     const int cl = choice_cl->value();
-    in.cl_kind = cl == cl_best ? design_cl_kind::best
+    in.cl_kind = cl == cl_best   ? design_cl_kind::best
                  : cl == cl_file ? design_cl_kind::per_radius
                                  : design_cl_kind::constant;
     in.cl = value_cl->value();
@@ -189,12 +187,12 @@ void design_window::design() {
 reshape_window::reshape_window(const dialogs& dlg, propeller& prop, std::function<void()> changed)
     : dlg_(dlg), prop_(prop), changed_(std::move(changed)) {
     window = new Fl_Double_Window(480, 150, "reshape the propeller");
-    value_diameter = number_field(10, "diameter [m]:",
-                                  "radii, chords and offsets scale with the diameter");
-    choice_angles = choice_field(
-        35, "blade angles:", {"unchanged", "pitch at 0.75 R [m]", "add [deg]"},
-        "pitch: every station's pitch scaled so that the pitch at 0.75 R is the value "
-        "below; add: the value below added to every blade angle");
+    value_diameter =
+        number_field(10, "diameter [m]:", "radii, chords and offsets scale with the diameter");
+    choice_angles =
+        choice_field(35, "blade angles:", {"unchanged", "pitch at 0.75 R [m]", "add [deg]"},
+                     "pitch: every station's pitch scaled so that the pitch at 0.75 R is the value "
+                     "below; add: the value below added to every blade angle");
     value_angles = number_field(60, "value:", "the pitch at 0.75 R [m] or the angle [deg]");
     button_reshape = new Fl_Button(170, 85, 140, 25, "reshape");
     button_reshape->tooltip("reshape the propeller of the Propeller Editor (save it there)");

@@ -19,8 +19,7 @@ struct dialogs {
     std::function<void(const std::string& text)> message;
     // Asks a question; true when the user chose `yes`, false for `no` (or
     // when the question was closed).
-    std::function<bool(const std::string& text, const std::string& no, const std::string& yes)>
-        ask;
+    std::function<bool(const std::string& text, const std::string& no, const std::string& yes)> ask;
 };
 
 // The toolkit's file chooser and message box.

@@ -7,13 +7,13 @@
 #include <string>
 
 #include <FL/Fl_Pixmap.H>
-#include <FL/fl_draw.H>
 #include <FL/Fl_RGB_Image.H>
+#include <FL/fl_draw.H>
 
 #include "core/section.h"
 #include "core/textio.h"
-#include "gui/result_fields.h"
 #include "core/version.h"
+#include "gui/result_fields.h"
 
 namespace {
 
@@ -66,8 +66,7 @@ const char* const icon_xpm[] = {
 // give 79.
 class count_field : public Fl_Value_Input {
 public:
-    count_field(int x, int y, int w, int h, const char* label)
-        : Fl_Value_Input(x, y, w, h, label) {
+    count_field(int x, int y, int w, int h, const char* label) : Fl_Value_Input(x, y, w, h, label) {
         step(1);
         input.type(FL_FLOAT_INPUT);
     }
@@ -99,8 +98,7 @@ Fl_Group* framed_group(int x, int y, int w, int h, const char* label, Fl_Color c
     return g;
 }
 
-Fl_Button* button(int x, int y, int w, int h, const char* label, const char* tip,
-                  Fl_Callback* cb) {
+Fl_Button* button(int x, int y, int w, int h, const char* label, const char* tip, Fl_Callback* cb) {
     Fl_Button* b = new Fl_Button(x, y, w, h, label);
     if (tip != nullptr) b->tooltip(tip);
     b->callback(cb);
@@ -193,8 +191,8 @@ void gui::build_window() {
     build_info_tab();
     tabs_main->end();
     // Over the tab set, hidden until a batch runs: the tab set is inactive then.
-    button_ba_cancel = button(600, 420, 80, 25, "cancel", "stop the batch after the point in progress",
-                              cb_cancel);
+    button_ba_cancel =
+        button(600, 420, 80, 25, "cancel", "stop the batch after the point in progress", cb_cancel);
     button_ba_cancel->hide();
     button_pc_cancel = button(600, 520, 80, 25, "cancel",
                               "stop the batch; XFOIL runs in progress are stopped", cb_cancel1);
@@ -232,10 +230,9 @@ void gui::build_pe_tab() {
     value_pe_blades = new count_field(105, 85, 150, 25, "blades:");
     value_pe_blades->range(1, 99);
     value_pe_diameter = value_input(105, 110, 150, 25, "diameter [m]:");
-    button(20, 140, 235, 25, "set",
-           "set the shown values to the propeller (doesn't save the prop)", cb_set);
-    button(20, 165, 235, 25, "save", "save actual propeller to a propeller-file (*.prop)",
-           cb_save);
+    button(20, 140, 235, 25, "set", "set the shown values to the propeller (doesn't save the prop)",
+           cb_set);
+    button(20, 165, 235, 25, "save", "save actual propeller to a propeller-file (*.prop)", cb_save);
     button(20, 190, 235, 25, "load", "load a propeller-file (*.prop)", cb_load);
     group_pe_prop_values->end();
 
@@ -244,8 +241,7 @@ void gui::build_pe_tab() {
     counter_pe_station->minimum(1);
     counter_pe_station->step(1);
     output_pe_stations = new Fl_Value_Output(425, 60, 45, 25, "of:");
-    button(475, 60, 45, 25, "del", "delete this station (you can't delete last station)",
-           cb_del);
+    button(475, 60, 45, 25, "del", "delete this station (you can't delete last station)", cb_del);
     value_pe_radius = value_input(370, 90, 150, 25, "radius [m]:");
     value_pe_chord = value_input(370, 115, 150, 25, "chord [m]:");
     value_pe_angle = value_input(370, 140, 150, 25, "angle [deg]:");
@@ -266,8 +262,7 @@ void gui::build_pe_tab() {
            "choose a coordinates-file (*.dat) to use at this station", cb_select1);
     button(700, 170, 160, 25, "select polardata",
            "choose a polardata-file (*.pol) to use at this station", cb_select2);
-    button(540, 195, 160, 25, "save airfoil", "save shown values as airfoil-file (*.af)",
-           cb_save1);
+    button(540, 195, 160, 25, "save airfoil", "save shown values as airfoil-file (*.af)", cb_save1);
     button(700, 195, 160, 25, "load airfoil", "load a airfoil-file (*.af)", cb_load1);
     airfoil_box_pe = new Fl_Airfoil_Box(540, 225, 320, 80);
     airfoil_box_pe->border(10);
@@ -277,9 +272,9 @@ void gui::build_pe_tab() {
     group_pe_blade_viewer = framed_group(10, 335, 870, 250, nullptr, 50);
     propeller_box_pe = new Fl_Propeller_Box(95, 345, 700, 230);
     // In the free margin left of the blade view.
-    button_pe_import = button(15, 345, 75, 25, "import...",
-                              "make a geometry table (r/R c/R beta, CSV, columns) the propeller",
-                              cb_import);
+    button_pe_import =
+        button(15, 345, 75, 25, "import...",
+               "make a geometry table (r/R c/R beta, CSV, columns) the propeller", cb_import);
     propeller_box_pe->set_prop(&prop);
     group_pe_blade_viewer->resizable(propeller_box_pe);
     button(800, 345, 75, 25, "design…",
@@ -354,11 +349,12 @@ void gui::build_an_tab() {
     chart_an_aoa = chart(260, 335, 600, 85, "angle of attack", station_quantity::aoa);
     chart_an_cl = chart(260, 420, 600, 85, "cl", station_quantity::cl);
     chart_an_error = chart(260, 505, 600, 60, "error", station_quantity::error);
-    for (Fl_Plot_Box* c : {chart_an_thrust, chart_an_torque, chart_an_rnr, chart_an_aoa,
-                           chart_an_cl})
-        c->tooltip("\xc3\x97 on the axis: failed station (no value)\n"
-                   "\xe2\x97\x8b on the axis: no load (tip or hub, loss factor 0)\n"
-                   "\xe2\x97\x87 on the curve: solved beyond the polar's table");
+    for (Fl_Plot_Box* c :
+         {chart_an_thrust, chart_an_torque, chart_an_rnr, chart_an_aoa, chart_an_cl})
+        c->tooltip(
+            "\xc3\x97 on the axis: failed station (no value)\n"
+            "\xe2\x97\x8b on the axis: no load (tip or hub, loss factor 0)\n"
+            "\xe2\x97\x87 on the curve: solved beyond the polar's table");
     group_an_sta_res->end();
     button(20, 305, 220, 25, "stations", "show the station results as a table", cb_stations);
     // In the strip above the summed results, beside the frame's title.
@@ -499,9 +495,9 @@ void gui::build_pc_tab() {
     group_pc_batch->end();
     box_pc_progress = new progress_line(600, 550, 280, 25);
     // In the free space right of the batch.
-    button_pc_import = button(600, 35, 140, 25, "import...",
-                              "merge XFOIL polar files or XFLR5 exports into a polar file (*.pol)",
-                              cb_import1);
+    button_pc_import =
+        button(600, 35, 140, 25, "import...",
+               "merge XFOIL polar files or XFLR5 exports into a polar file (*.pol)", cb_import1);
     group_pc->end();
 }
 
@@ -521,11 +517,10 @@ Fl_Value_Input* ag_input(int y, const char* label, const char* tip, double value
 void gui::build_ag_tab() {
     group_ag = tab_group(555, "Airfoil Generation", false);
     group_ag_ctb = framed_group(290, 35, 285, 390, "CTB", 50);
-    value_ag_camber = ag_input(65, "max chamber:",
-                               "enter maximal camber as a fraction of chord = 1", 0.1);
-    value_ag_position =
-        ag_input(85, "position:",
-                 "enter the position of maximal camber as fraction of chord = 1", 0.4);
+    value_ag_camber =
+        ag_input(65, "max chamber:", "enter maximal camber as a fraction of chord = 1", 0.1);
+    value_ag_position = ag_input(
+        85, "position:", "enter the position of maximal camber as fraction of chord = 1", 0.4);
     value_ag_thickness =
         ag_input(110, "thickness:", "enter thickness as a fraction of chord = 1", 0.01);
     button(300, 140, 265, 25, "set", nullptr, cb_set5);
@@ -539,8 +534,9 @@ void gui::build_ag_tab() {
 
     group_ag_naca = framed_group(585, 35, 285, 160, "NACA 4-digit", 50);
     input_ag_naca = new Fl_Input(740, 65, 120, 25, "designation:");
-    input_ag_naca->tooltip("four digits: maximum camber in percent of the chord, its position in "
-                           "tenths, thickness in percent (4412)");
+    input_ag_naca->tooltip(
+        "four digits: maximum camber in percent of the chord, its position in "
+        "tenths, thickness in percent (4412)");
     input_ag_naca->value("4412");
     value_ag_naca_points = value_input(740, 90, 120, 25, "points per side:");
     value_ag_naca_points->tooltip("points on each side, the leading edge shared (3 to 1000)");

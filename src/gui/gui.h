@@ -23,21 +23,21 @@
 #include <FL/Fl_Value_Output.H>
 #include <FL/Fl_Window.H>
 
+#include "batch/batchmodes.h"
+#include "core/analysis.h"
+#include "core/environment.h"
+#include "core/filecache.h"
+#include "core/filekind.h"
+#include "core/propeller.h"
+#include "core/results.h"
+#include "gui/design_windows.h"
+#include "gui/dialogs.h"
+#include "gui/import_windows.h"
+#include "gui/motor_window.h"
+#include "gui/result_windows.h"
 #include "gui/widgets/Fl_Airfoil_Box.h"
 #include "gui/widgets/Fl_Plot_Box.h"
 #include "gui/widgets/Fl_Propeller_Box.h"
-#include "core/analysis.h"
-#include "batch/batchmodes.h"
-#include "gui/design_windows.h"
-#include "gui/dialogs.h"
-#include "core/environment.h"
-#include "core/filecache.h"
-#include "core/propeller.h"
-#include "gui/motor_window.h"
-#include "gui/import_windows.h"
-#include "gui/result_windows.h"
-#include "core/filekind.h"
-#include "core/results.h"
 
 class gui {
 public:

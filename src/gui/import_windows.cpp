@@ -49,9 +49,9 @@ geometry_import_window::geometry_import_window(const dialogs& dlg,
     : dlg_(dlg), imported_(std::move(imported)) {
     window = new Fl_Double_Window(440, 300, "import geometry");
     input_table = new Fl_Input(130, 10, 200, 25, "table:");
-    window_button(335, 10, 95, "choose", "choose the geometry table (r/R c/R beta, CSV, columns)",
-                  [](Fl_Widget* w, void* d) { call(w, d, &geometry_import_window::choose_table); },
-                  this);
+    window_button(
+        335, 10, 95, "choose", "choose the geometry table (r/R c/R beta, CSV, columns)",
+        [](Fl_Widget* w, void* d) { call(w, d, &geometry_import_window::choose_table); }, this);
     choice_format = new Fl_Choice(130, 40, 200, 25, "format:");
     choice_format->add("detect|uiuc|csv|columns");
     choice_format->value(0);
@@ -61,9 +61,9 @@ geometry_import_window::geometry_import_window(const dialogs& dlg,
     value_blades->step(1);
     value_blades->value(2);
     input_airfoil = new Fl_Input(130, 130, 200, 25, "airfoil file:");
-    window_button(335, 130, 95, "choose", "choose the airfoil (*.af) every station names",
-                  [](Fl_Widget* w, void* d) { call(w, d, &geometry_import_window::choose_airfoil); },
-                  this);
+    window_button(
+        335, 130, 95, "choose", "choose the airfoil (*.af) every station names",
+        [](Fl_Widget* w, void* d) { call(w, d, &geometry_import_window::choose_airfoil); }, this);
     value_stations = new Fl_Value_Input(130, 160, 200, 25, "stations:");
     value_stations->step(1);
     value_stations->tooltip("0: one station per row; else evenly spaced, interpolated");
@@ -81,9 +81,9 @@ geometry_import_window::~geometry_import_window() { delete window; }
 
 void geometry_import_window::choose_table() {
     if (!dlg_.choose_file) return;
-    const std::string name = stored_file_name(
-        dlg_.choose_file("./userdata/", "geometry table (*.txt,*.csv,*.dat)", dialogs::single,
-                         "import geometry table"));
+    const std::string name =
+        stored_file_name(dlg_.choose_file("./userdata/", "geometry table (*.txt,*.csv,*.dat)",
+                                          dialogs::single, "import geometry table"));
     if (!name.empty()) input_table->value(name.c_str());
 }
 
@@ -104,7 +104,8 @@ bool geometry_import_window::import() {
     geometry_import_options options;
     const std::string diameter = input_diameter->value();
     if (!diameter.empty() && !read_diameter(diameter, options.diameter))
-        return say("The diameter \"" + diameter + "\" is no length above 0 (metres, or inches as 10in).");
+        return say("The diameter \"" + diameter +
+                   "\" is no length above 0 (metres, or inches as 10in).");
     options.blades = count_in(value_blades);
     options.stations = count_in(value_stations);
     if (options.blades < 0 || options.stations < 0)
@@ -117,9 +118,11 @@ bool geometry_import_window::import() {
                                        geometry_format::csv, geometry_format::columns};
     const int chosen = choice_format->value();
     propeller prop;
-    const geometry_problem p = import_geometry_file(
-        file, formats[chosen >= 0 && chosen < 4 ? chosen : 0], options, prop);
-    if (p) return say("The geometry table \"" + file + "\" was not imported: " + geometry_problem_text(p));
+    const geometry_problem p =
+        import_geometry_file(file, formats[chosen >= 0 && chosen < 4 ? chosen : 0], options, prop);
+    if (p)
+        return say("The geometry table \"" + file +
+                   "\" was not imported: " + geometry_problem_text(p));
     imported_(prop);
     window->hide();
     return true;
@@ -129,19 +132,21 @@ bool geometry_import_window::import() {
 
 polar_import_window::polar_import_window(const dialogs& dlg) : dlg_(dlg) {
     window = new Fl_Double_Window(440, 300, "import polars");
-    browser_files = new Fl_Browser(10, 30, 420, 130, "XFOIL polar files or XFLR5 exports, one Reynolds number each:");
+    browser_files = new Fl_Browser(10, 30, 420, 130,
+                                   "XFOIL polar files or XFLR5 exports, one Reynolds number each:");
     browser_files->align(FL_ALIGN_TOP_LEFT);
-    window_button(10, 165, 205, "add file", "add an XFOIL polar file or XFLR5 export",
-                  [](Fl_Widget* w, void* d) { call(w, d, &polar_import_window::add_file); }, this);
-    window_button(225, 165, 205, "clear", "empty the list",
-                  [](Fl_Widget* w, void* d) { call(w, d, &polar_import_window::clear_files); },
-                  this);
+    window_button(
+        10, 165, 205, "add file", "add an XFOIL polar file or XFLR5 export",
+        [](Fl_Widget* w, void* d) { call(w, d, &polar_import_window::add_file); }, this);
+    window_button(
+        225, 165, 205, "clear", "empty the list",
+        [](Fl_Widget* w, void* d) { call(w, d, &polar_import_window::clear_files); }, this);
     input_ncrit = new Fl_Input(130, 200, 200, 25, "Ncrit:");
     input_ncrit->tooltip("the Ncrit every file must have; empty: any, as long as they agree");
     input_output = new Fl_Input(130, 230, 200, 25, "save to (*.pol):");
-    window_button(335, 230, 95, "save to", "choose the polar file to write (*.pol)",
-                  [](Fl_Widget* w, void* d) { call(w, d, &polar_import_window::choose_output); },
-                  this);
+    window_button(
+        335, 230, 95, "save to", "choose the polar file to write (*.pol)",
+        [](Fl_Widget* w, void* d) { call(w, d, &polar_import_window::choose_output); }, this);
     button_import = window_button(
         130, 265, 200, "import", "merge the files into the polar file",
         [](Fl_Widget* w, void* d) { call_bool(w, d, &polar_import_window::import); }, this);
@@ -195,8 +200,7 @@ bool polar_import_window::import() {
     if (p)
         return say("Nothing was written: \"" + list[which] + "\": " + polar_import_problem_text(p),
                    false);
-    if (merged.save(out) != 0)
-        return say(failure_text(failure::save, "polar file", out), false);
+    if (merged.save(out) != 0) return say(failure_text(failure::save, "polar file", out), false);
     return say("The polar file \"" + out + "\" was written with " +
                    std::to_string(merged.tables().size()) + " Reynolds numbers.",
                true);

@@ -37,8 +37,8 @@ public:
 
     Fl_Double_Window* window = nullptr;
     Fl_Input* input_table = nullptr;
-    Fl_Choice* choice_format = nullptr;  // detect, uiuc, csv, columns
-    Fl_Input* input_diameter = nullptr;  // metres, or inches as "10in"; empty: from the file
+    Fl_Choice* choice_format = nullptr;      // detect, uiuc, csv, columns
+    Fl_Input* input_diameter = nullptr;      // metres, or inches as "10in"; empty: from the file
     Fl_Value_Input* value_blades = nullptr;  // 0: from the file
     Fl_Input* input_airfoil = nullptr;
     Fl_Value_Input* value_stations = nullptr;  // 0: one per row

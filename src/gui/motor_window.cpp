@@ -182,8 +182,7 @@ bool motor_window::usable_inputs(motor& m, supply& s) const {
     s = supply_values();
     std::string problem = motor_error_text(check_motor(m));
     if (problem.empty()) problem = supply_error_text(check_supply(s));
-    if (problem.empty() && prop_.stations() == 0)
-        problem = "the propeller has no station";
+    if (problem.empty() && prop_.stations() == 0) problem = "the propeller has no station";
     if (problem.empty()) return true;
     if (dlg_.message) dlg_.message("Nothing was matched: " + problem + ".");
     return false;
@@ -240,7 +239,8 @@ void motor_window::sweep() {
     }
     const int n = static_cast<int>(count);
     std::vector<double> velocities;
-    for (int i = 0; i < n; ++i) velocities.push_back(n == 1 ? from : from + (to - from) * i / (n - 1));
+    for (int i = 0; i < n; ++i)
+        velocities.push_back(n == 1 ? from : from + (to - from) * i / (n - 1));
     sweep_ = match_motor(prop_, env_, m, s, solver_.options(), velocities, 0);
     box_plot->figure(match_figure(sweep_, m.max_current));
 }

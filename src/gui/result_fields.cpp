@@ -40,8 +40,7 @@ int fitting_font_size(const char* text, Fl_Font font, int size, int width) {
     return size;
 }
 
-std::string no_value_reason(const tot_res& t, const char* quantity, double value,
-                            double diameter) {
+std::string no_value_reason(const tot_res& t, const char* quantity, double value, double diameter) {
     const std::string what = std::string(quantity) + " has no value";
     const bool per_turn = std::string(quantity) == "advance-ratio:" ||
                           std::string(quantity) == "ct:" || std::string(quantity) == "cp:";
@@ -74,4 +73,3 @@ std::string options_text(const analysis_options& o) {
     if (o.extend_polar) s += ", extended polar";
     return s;
 }
-

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include <FL/Enumerations.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Value_Output.H>
-#include <FL/Enumerations.H>
 
 #include "core/analysis.h"
 #include "core/results.h"
@@ -41,8 +41,7 @@ int fitting_font_size(const char* text, Fl_Font font, int size, int width);
 
 // Why a summed result has no value to show ("" when it has one): the
 // quantity is named by its output's label.
-std::string no_value_reason(const tot_res& t, const char* quantity, double value,
-                            double diameter);
+std::string no_value_reason(const tot_res& t, const char* quantity, double value, double diameter);
 
 // "fixed-point solver, tip and hub loss, extended polar"
 std::string options_text(const analysis_options& o);

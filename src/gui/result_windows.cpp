@@ -16,7 +16,7 @@
 namespace {
 
 const plot_quantity offered[plot_quantities] = {
-    plot_quantity::overview, plot_quantity::ct,     plot_quantity::cp,
+    plot_quantity::overview,   plot_quantity::ct,     plot_quantity::cp,
     plot_quantity::efficiency, plot_quantity::thrust, plot_quantity::power,
 };
 
@@ -72,10 +72,14 @@ enum class plot_stage { reading, building, drawing, done };
 
 std::string stage_text(plot_stage s, const std::string& csv, std::size_t rows) {
     switch (s) {
-    case plot_stage::reading: return "reading \"" + csv + "\" ...";
-    case plot_stage::building: return "sorting " + std::to_string(rows) + " rows into curves ...";
-    case plot_stage::drawing: return "drawing " + std::to_string(rows) + " rows ...";
-    case plot_stage::done: break;
+    case plot_stage::reading:
+        return "reading \"" + csv + "\" ...";
+    case plot_stage::building:
+        return "sorting " + std::to_string(rows) + " rows into curves ...";
+    case plot_stage::drawing:
+        return "drawing " + std::to_string(rows) + " rows ...";
+    case plot_stage::done:
+        break;
     }
     return "";
 }
@@ -156,8 +160,8 @@ void plot_window::quantity(plot_quantity q) {
 
 void plot_window::save() {
     if (!dlg_.choose_file) return;
-    const std::string name = dlg_.choose_file("./userdata/", "plot (*.{png,svg,pdf})",
-                                              dialogs::create, "save plot");
+    const std::string name =
+        dlg_.choose_file("./userdata/", "plot (*.{png,svg,pdf})", dialogs::create, "save plot");
     if (name.empty()) return;
     std::string error;
     if (save_plot(box_plot->figure(), name, error) != plot_done && dlg_.message)
@@ -168,10 +172,9 @@ void plot_window::save() {
 
 namespace {
 
-const char* const column_names[] = {"radius [m]",   "chord [m]",      "angle [deg]",
-                                    "thrust [N/m]", "torque [N*m/m]", "reynoldsnr",
-                                    "aoa [deg]",    "cl",             "error",
-                                    "note"};
+const char* const column_names[] = {"radius [m]",     "chord [m]",  "angle [deg]", "thrust [N/m]",
+                                    "torque [N*m/m]", "reynoldsnr", "aoa [deg]",   "cl",
+                                    "error",          "note"};
 constexpr int columns = sizeof column_names / sizeof column_names[0];
 constexpr int error_column = 8;
 constexpr int note_column = 9;
@@ -188,17 +191,28 @@ std::string cell_text(const station_row& r, int col) {
     // A station without load has no flow values: its zeros are no data.
     if (r.no_load && r.res.error() == 0 && col >= 3 && col <= 7) return no_value_text;
     switch (col) {
-    case 0: return fmt_g(r.radius);
-    case 1: return fmt_g(r.chord);
-    case 2: return fmt_g(r.angle);
-    case 3: return fmt_g(r.res.thrust());
-    case 4: return fmt_g(r.res.torque());
-    case 5: return fmt_g(r.res.rnr());
-    case 6: return fmt_g(r.res.aoa());
-    case 7: return fmt_g(r.res.cl());
-    case error_column: return std::to_string(r.res.error());
-    case note_column: return note_of(r);
-    default: return "";
+    case 0:
+        return fmt_g(r.radius);
+    case 1:
+        return fmt_g(r.chord);
+    case 2:
+        return fmt_g(r.angle);
+    case 3:
+        return fmt_g(r.res.thrust());
+    case 4:
+        return fmt_g(r.res.torque());
+    case 5:
+        return fmt_g(r.res.rnr());
+    case 6:
+        return fmt_g(r.res.aoa());
+    case 7:
+        return fmt_g(r.res.cl());
+    case error_column:
+        return std::to_string(r.res.error());
+    case note_column:
+        return note_of(r);
+    default:
+        return "";
     }
 }
 
@@ -232,8 +246,8 @@ protected:
             return;
         case CONTEXT_COL_HEADER:
         case CONTEXT_ROW_HEADER: {
-            const std::string text = context == CONTEXT_COL_HEADER ? column_names[c]
-                                                                   : std::to_string(r + 1);
+            const std::string text =
+                context == CONTEXT_COL_HEADER ? column_names[c] : std::to_string(r + 1);
             fl_push_clip(x, y, w, h);
             fl_draw_box(FL_THIN_UP_BOX, x, y, w, h, row_header_color());
             fl_color(FL_BLACK);
@@ -297,8 +311,8 @@ std::string station_window::cell(int row, int col) const {
 
 void station_window::save() {
     if (!dlg_.choose_file) return;
-    const std::string name = dlg_.choose_file("./userdata/", "stations (*.csv)",
-                                              dialogs::create, "save *.csv");
+    const std::string name =
+        dlg_.choose_file("./userdata/", "stations (*.csv)", dialogs::create, "save *.csv");
     if (name.empty()) return;
     if (save_station_csv(name, rows_) != 0 && dlg_.message)
         dlg_.message(failure_text(failure::save, "station table", name));

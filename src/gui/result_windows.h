@@ -14,10 +14,10 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Table.H>
 
-#include "gui/widgets/Fl_Plot_Box.h"
-#include "gui/dialogs.h"
-#include "plot/plot.h"
 #include "core/results.h"
+#include "gui/dialogs.h"
+#include "gui/widgets/Fl_Plot_Box.h"
+#include "plot/plot.h"
 
 class plot_window {
 public:

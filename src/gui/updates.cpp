@@ -52,8 +52,8 @@ void gui::pe_prop_values_upd() {
 }
 
 void gui::pe_sta_values_upd() {
-    Fl_Value_Input* fields[] = {value_pe_radius, value_pe_chord, value_pe_angle,
-                                value_pe_offset_x, value_pe_offset_y};
+    Fl_Value_Input* fields[] = {value_pe_radius, value_pe_chord, value_pe_angle, value_pe_offset_x,
+                                value_pe_offset_y};
     output_pe_stations->value(prop.stations());
     if (prop.at_end()) {
         // No station to show (a propeller without stations).
@@ -147,19 +147,19 @@ std::vector<std::string> gui::unset_fields() {
         {value_pe_blades, prop.blades()},    {value_pe_diameter, prop.diameter()}};
     const Fl_Color unset_colour = fl_rgb_color(255, 236, 170);
     for (const auto& [field, set] : fields) {
-            const bool unset = differs(field, set);
-            const Fl_Color want = unset ? unset_colour : FL_BACKGROUND2_COLOR;
-            if (field->color() != want) {
-                field->color(want);
-                field->redraw();
-            }
-            field->tooltip(unset ? "typed but not set: press \"set\" to use it" : nullptr);
-            if (unset) {
-                // The label's name, without its unit and colon.
-                std::string name = field->label();
-                name = name.substr(0, std::min(name.find(" ["), name.find(':')));
-                out.push_back(name);
-            }
+        const bool unset = differs(field, set);
+        const Fl_Color want = unset ? unset_colour : FL_BACKGROUND2_COLOR;
+        if (field->color() != want) {
+            field->color(want);
+            field->redraw();
+        }
+        field->tooltip(unset ? "typed but not set: press \"set\" to use it" : nullptr);
+        if (unset) {
+            // The label's name, without its unit and colon.
+            std::string name = field->label();
+            name = name.substr(0, std::min(name.find(" ["), name.find(':')));
+            out.push_back(name);
+        }
     }
     return out;
 }
@@ -176,16 +176,16 @@ void gui::an_state_upd() {
         group_an_results->redraw();
         return;
     }
-    const std::string point = fmt_g(an_env.rpm()) + " rpm, " + fmt_g(an_env.velocity()) +
-                              " m/s, " + fmt_g(an_env.density()) + " kg/m3";
+    const std::string point = fmt_g(an_env.rpm()) + " rpm, " + fmt_g(an_env.velocity()) + " m/s, " +
+                              fmt_g(an_env.density()) + " kg/m3";
     box_an_point->copy_label((point + "; " + options_text(an_options)).c_str());
     box_an_point->copy_tooltip(("the shown results: " + point + ", viscosity " +
                                 fmt_g(an_env.viscosity()) + " Pa*s; " + options_text(an_options))
                                    .c_str());
     tot_results.rewind();
     const int failed = tot_results.size() > 0 ? tot_results.data().errors() : 0;
-    std::string state = std::to_string(failed) + " of " + std::to_string(sta_rows.size()) +
-                        " stations failed";
+    std::string state =
+        std::to_string(failed) + " of " + std::to_string(sta_rows.size()) + " stations failed";
     if (!unset_text.empty()) state += "; " + unset_text;
     box_an_state->copy_label(state.c_str());
     box_an_state->labelcolor(failed > 0 || !unset.empty() ? FL_RED : FL_FOREGROUND_COLOR);

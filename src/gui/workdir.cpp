@@ -82,8 +82,7 @@ working_directory_places default_places() {
     const char* home = std::getenv("HOME");
     p.home = home ? home : "";
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    const fs::path config_dir =
-        config && *config ? fs::path(config) : fs::path(p.home) / ".config";
+    const fs::path config_dir = config && *config ? fs::path(config) : fs::path(p.home) / ".config";
     p.config_file = (config_dir / "twirlo" / "workdir").string();
     return p;
 }
@@ -91,9 +90,9 @@ working_directory_places default_places() {
 working_directory_dialogs default_working_directory_dialogs() {
     working_directory_dialogs d;
     d.choose = [](const std::string& suggested) {
-        const char* chosen = fl_dir_chooser(
-            "TWIRLO: the folder for your files (the samples are copied there)",
-            suggested.c_str(), 0);
+        const char* chosen =
+            fl_dir_chooser("TWIRLO: the folder for your files (the samples are copied there)",
+                           suggested.c_str(), 0);
         return std::string(chosen ? chosen : "");
     };
     d.message = [](const std::string& text) { fl_message("%s", text.c_str()); };

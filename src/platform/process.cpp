@@ -141,7 +141,8 @@ bool child_process::start(const spawn_options& options, std::string& error) {
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
-    const std::string& in = options.input_file.empty() ? std::string("/dev/null") : options.input_file;
+    const std::string& in =
+        options.input_file.empty() ? std::string("/dev/null") : options.input_file;
     const std::string& out =
         options.output_file.empty() ? std::string("/dev/null") : options.output_file;
     int err = posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
@@ -224,8 +225,8 @@ exit_info child_process::wait_for(double seconds, const cancel_flag* cancel) {
             result.kind = exit_kind::timed_out;
             break;
         }
-        auto slice = pidfd >= 0 ? clock_type::duration(wait_slice)
-                                : clock_type::duration(poll_interval);
+        auto slice =
+            pidfd >= 0 ? clock_type::duration(wait_slice) : clock_type::duration(poll_interval);
         if (limited && deadline - now < slice) slice = deadline - now;
         if (pidfd >= 0) {
             pollfd p{pidfd, POLLIN, 0};

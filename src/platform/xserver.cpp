@@ -25,9 +25,9 @@ std::string read_line_from(int fd, double seconds) {
                                                   std::chrono::duration<double>(seconds));
     std::string text;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - clock_type::now())
-                              .count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now())
+                .count();
         if (left <= 0) return text;
         pollfd p{fd, POLLIN, 0};
         const int r = poll(&p, 1, static_cast<int>(left));
@@ -53,8 +53,8 @@ bool x_server::start(std::string& error, double seconds) {
         return false;
     }
     spawn_options options;
-    options.argv = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset",
-                    "-screen", "0", "1280x1024x24"};
+    options.argv = {"Xvfb",     "-displayfd", "3", "-nolisten",   "tcp",
+                    "-noreset", "-screen",    "0", "1280x1024x24"};
     options.descriptor_3 = fds[1];
     // Asked to end, so that it removes its lock file and socket.
     options.parent_death_signal = SIGTERM;

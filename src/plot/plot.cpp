@@ -5,6 +5,9 @@
 
 #include <plplot.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,9 +16,6 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -121,8 +121,7 @@ std::vector<plot_panel> results_panels(const std::vector<tot_res>& rows, plot_qu
                                        plot_x axis) {
     if (axis == plot_x::automatic) axis = static_sweep(rows) ? plot_x::rpm : plot_x::usual;
     const bool over_rpm = axis == plot_x::rpm;
-    const curve_groups groups =
-        group_rows(rows, over_rpm ? get_velocity : get_rpm);
+    const curve_groups groups = group_rows(rows, over_rpm ? get_velocity : get_rpm);
     std::vector<plot_panel> panels;
     for (const quantity_def& d : quantity_defs) {
         if (q != plot_quantity::overview && q != d.q) continue;
@@ -135,9 +134,7 @@ std::vector<plot_panel> results_panels(const std::vector<tot_res>& rows, plot_qu
         tot_getter x = d.x;
         if (axis == plot_x::velocity) x = get_velocity;
         if (over_rpm) x = get_rpm;
-        p.x_label = x == get_rpm        ? "rpm [1/min]"
-                    : x == get_velocity ? "velocity [m/s]"
-                                        : d.x_label;
+        p.x_label = x == get_rpm ? "rpm [1/min]" : x == get_velocity ? "velocity [m/s]" : d.x_label;
         if (efficiency) {
             p.limit_y = true;
             p.y_limit = {0, 1};
@@ -251,7 +248,8 @@ std::vector<plot_point> thin_points(const std::vector<plot_point>& seg, double l
         return seg;
     const double scale = columns / (hi - lo);
     auto column = [&](double x) {
-        return static_cast<long long>(std::floor(std::clamp((x - lo) * scale, -1.0, columns + 1.0)));
+        return static_cast<long long>(
+            std::floor(std::clamp((x - lo) * scale, -1.0, columns + 1.0)));
     };
     std::vector<plot_point> out;
     std::size_t first = 0;
@@ -281,9 +279,12 @@ plot_figure station_figure(const std::vector<station_row>& rows, station_quantit
         double (sta_res::*value)() const;
     };
     static const station_def defs[] = {
-        {"thrust [N/m]", &sta_res::thrust}, {"torque [N*m/m]", &sta_res::torque},
-        {"reynoldsnr", &sta_res::rnr},       {"angle of attack [deg]", &sta_res::aoa},
-        {"cl", &sta_res::cl},                {"error", nullptr},
+        {"thrust [N/m]", &sta_res::thrust},
+        {"torque [N*m/m]", &sta_res::torque},
+        {"reynoldsnr", &sta_res::rnr},
+        {"angle of attack [deg]", &sta_res::aoa},
+        {"cl", &sta_res::cl},
+        {"error", nullptr},
     };
     const station_def& d = defs[static_cast<int>(q)];
     plot_panel p;
@@ -608,8 +609,8 @@ void set_curve_colour(const plot_curve& c) {
         plcol0(c_curves + c.colour % palette_size);
 }
 
-void draw_panel(const plot_panel& p, const plot_frame& fr, int width, int height,
-                plot_style style, int ch) {
+void draw_panel(const plot_panel& p, const plot_frame& fr, int width, int height, plot_style style,
+                int ch) {
     const bool strip = style == plot_style::strip;
     plvpor(fr.left / double(width), fr.right / double(width), 1 - fr.bottom / double(height),
            1 - fr.top / double(height));
@@ -748,10 +749,9 @@ void draw_legend(const plot_figure& f, const cell& k, int width, int height, int
     for (const plot_panel& p : f.panels) {
         for (const plot_curve& c : p.curves) {
             if (!c.in_legend || c.shade >= 0) continue;
-            const bool seen =
-                f.legend_of_all_panels &&
-                std::any_of(named.begin(), named.end(),
-                            [&](const plot_curve* o) { return o->name == c.name; });
+            const bool seen = f.legend_of_all_panels &&
+                              std::any_of(named.begin(), named.end(),
+                                          [&](const plot_curve* o) { return o->name == c.name; });
             if (!seen) named.push_back(&c);
         }
         if (!f.legend_of_all_panels) break;
@@ -802,11 +802,11 @@ void draw_legend(const plot_figure& f, const cell& k, int width, int height, int
     plwind(0, 1, 0, 1);
     PLFLT lw = 0, lh = 0;
     pllegend(&lw, &lh, PL_LEGEND_NONE, PL_POSITION_LEFT | PL_POSITION_TOP | PL_POSITION_INSIDE,
-             0.06, 0.1, 0.12 / double(columns), c_background, c_ink, 1,
-             static_cast<PLINT>(rows), static_cast<PLINT>(columns), static_cast<PLINT>(n),
-             opts.data(), 1.0, 1.0, 2.0, 0.0, text_colours.data(), text_ptrs.data(), nullptr,
-             nullptr, nullptr, nullptr, colours.data(), styles.data(), widths.data(),
-             symbol_colours.data(), symbol_scales.data(), symbol_numbers.data(), symbols.data());
+             0.06, 0.1, 0.12 / double(columns), c_background, c_ink, 1, static_cast<PLINT>(rows),
+             static_cast<PLINT>(columns), static_cast<PLINT>(n), opts.data(), 1.0, 1.0, 2.0, 0.0,
+             text_colours.data(), text_ptrs.data(), nullptr, nullptr, nullptr, nullptr,
+             colours.data(), styles.data(), widths.data(), symbol_colours.data(),
+             symbol_scales.data(), symbol_numbers.data(), symbols.data());
 }
 
 // Whether PLplot has a driver of this name.
@@ -824,8 +824,8 @@ bool has_device(const char* name) {
 
 // Draws the figure with the PLplot device `device`, into `file` (PLplot
 // closes it) or the RGBA buffer `memory`.
-void draw_figure(const plot_figure& f, const char* device, std::FILE* file,
-                 unsigned char* memory, int width, int height, unsigned background) {
+void draw_figure(const plot_figure& f, const char* device, std::FILE* file, unsigned char* memory,
+                 int width, int height, unsigned background) {
     // PLplot keeps its streams in the library's own global state: one
     // drawing at a time, whichever thread draws.
     static std::mutex plplot_lock;
@@ -878,8 +878,8 @@ std::string plain_text_svg(const std::string& svg) {
         const std::string digits =
             end == std::string::npos ? std::string() : svg.substr(ref + 3, end - ref - 3);
         const unsigned long c = std::strtoul(digits.c_str(), &stop, 16);
-        const bool plain = !digits.empty() && digits.size() <= 6 && *stop == '\0' &&
-                           c >= 0x20 && c <= 0x10ffff && !(c >= 0xd800 && c <= 0xdfff) &&
+        const bool plain = !digits.empty() && digits.size() <= 6 && *stop == '\0' && c >= 0x20 &&
+                           c <= 0x10ffff && !(c >= 0xd800 && c <= 0xdfff) &&
                            std::string("<>&\"'").find(static_cast<char>(c)) == std::string::npos;
         if (!plain) {
             out.append(svg, ref, 3);
@@ -937,10 +937,14 @@ std::string scratch_trouble() {
 
 const char* device_for(plot_format fmt) {
     switch (fmt) {
-    case plot_format::png: return "pngcairo";
-    case plot_format::svg: return "svg";
-    case plot_format::pdf: return "pdfcairo";
-    case plot_format::unknown: break;
+    case plot_format::png:
+        return "pngcairo";
+    case plot_format::svg:
+        return "svg";
+    case plot_format::pdf:
+        return "pdfcairo";
+    case plot_format::unknown:
+        break;
     }
     return nullptr;
 }
@@ -969,8 +973,8 @@ int save_plot(const plot_figure& f, const std::string& file, std::string& error)
     error = scratch_trouble();
     if (!error.empty()) return plot_no_scratch;
     if (!has_device(device)) {
-        error = std::string("PLplot has no \"") + device +
-                "\" driver (package plplot-driver-cairo).";
+        error =
+            std::string("PLplot has no \"") + device + "\" driver (package plplot-driver-cairo).";
         return plot_no_driver;
     }
     try {

@@ -199,14 +199,14 @@ std::vector<plot_frame> layout(const plot_figure& f, int width, int height);
 
 enum plot_result {
     plot_done = 0,
-    plot_no_file = 1,        // the results file cannot be read
-    plot_not_results = 2,    // the file is no results file
-    plot_unknown_format = 3, // the output name ends in none of .png, .svg, .pdf
-    plot_cannot_write = 4,   // the output file cannot be written
-    plot_no_driver = 5,      // PLplot lacks the driver for the format
-    plot_bad_size = 6,       // no pixels to draw into
-    plot_no_scratch = 7,     // PLplot can make no scratch file in the temporary directory
-    plot_failed = 8,         // drawing failed (memory ran out)
+    plot_no_file = 1,         // the results file cannot be read
+    plot_not_results = 2,     // the file is no results file
+    plot_unknown_format = 3,  // the output name ends in none of .png, .svg, .pdf
+    plot_cannot_write = 4,    // the output file cannot be written
+    plot_no_driver = 5,       // PLplot lacks the driver for the format
+    plot_bad_size = 6,        // no pixels to draw into
+    plot_no_scratch = 7,      // PLplot can make no scratch file in the temporary directory
+    plot_failed = 8,          // drawing failed (memory ran out)
 };
 
 enum class plot_format { png, svg, pdf, unknown };

@@ -32,8 +32,7 @@ struct station_table {
 
 // The totals of the points, each array of the points' shape.
 struct analysis_result {
-    py::array rpm, velocity, thrust, torque, power, adv_ratio, efficiency, ct, cp, errors,
-        extended;
+    py::array rpm, velocity, thrust, torque, power, adv_ratio, efficiency, ct, cp, errors, extended;
     py::object stations = py::none();
 };
 
@@ -125,14 +124,15 @@ analysis_result analyse(const py_propeller& model, std::optional<environment> en
          efficiency = new_array<double>(shape), ct = new_array<double>(shape),
          cp = new_array<double>(shape);
     auto errors = new_array<std::int32_t>(shape), extended = new_array<std::int32_t>(shape);
-    outputs out{thrust.mutable_data(), torque.mutable_data(), power.mutable_data(),
+    outputs out{thrust.mutable_data(),    torque.mutable_data(),     power.mutable_data(),
                 adv_ratio.mutable_data(), efficiency.mutable_data(), ct.mutable_data(),
-                cp.mutable_data(), errors.mutable_data(), extended.mutable_data()};
+                cp.mutable_data(),        errors.mutable_data(),     extended.mutable_data()};
     station_table table;
     if (with_stations) {
-        auto s_thrust = new_array<double>(station_shape), s_torque = new_array<double>(station_shape),
-             s_reynolds = new_array<double>(station_shape), s_aoa = new_array<double>(station_shape),
-             s_cl = new_array<double>(station_shape);
+        auto s_thrust = new_array<double>(station_shape),
+             s_torque = new_array<double>(station_shape),
+             s_reynolds = new_array<double>(station_shape),
+             s_aoa = new_array<double>(station_shape), s_cl = new_array<double>(station_shape);
         auto s_error = new_array<std::int32_t>(station_shape);
         auto s_extended = new_array<bool>(station_shape);
         out.s_thrust = s_thrust.mutable_data();

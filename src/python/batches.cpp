@@ -16,19 +16,26 @@ namespace {
 
 const char* state_name(job_state s) {
     switch (s) {
-        case job_state::done: return "done";
-        case job_state::failed: return "failed";
-        case job_state::cancelled: return "cancelled";
-        case job_state::not_run: return "not run";
+    case job_state::done:
+        return "done";
+    case job_state::failed:
+        return "failed";
+    case job_state::cancelled:
+        return "cancelled";
+    case job_state::not_run:
+        return "not run";
     }
     return "";
 }
 
 const char* file_state_name(file_state s) {
     switch (s) {
-        case file_state::written: return "written";
-        case file_state::kept: return "kept";
-        case file_state::failed: return "failed";
+    case file_state::written:
+        return "written";
+    case file_state::kept:
+        return "kept";
+    case file_state::failed:
+        return "failed";
     }
     return "";
 }
@@ -64,9 +71,8 @@ struct progress_state {
 template <class Batch>
 batch_report run_batch(Batch& batch, bool check, const py::object& progress) {
     progress_state state;
-    run_cancellable(
-        [&](const cancel_flag& cancel) { batch.exec(state.reporter(), &cancel); },
-        state.poll(progress));
+    run_cancellable([&](const cancel_flag& cancel) { batch.exec(state.reporter(), &cancel); },
+                    state.poll(progress));
     const batch_report& report = batch.report();
     if (check && !report.clean()) {
         std::string file, reason = report.stopped;
@@ -84,8 +90,8 @@ batch_report run_batch(Batch& batch, bool check, const py::object& progress) {
     return report;
 }
 
-batch_report run_analysis_batch(const std::string& file, const std::string& solver,
-                                bool tip_loss, bool extend_polar, int jobs, bool check,
+batch_report run_analysis_batch(const std::string& file, const std::string& solver, bool tip_loss,
+                                bool extend_polar, int jobs, bool check,
                                 const py::object& progress) {
     const analysis_options options = read_options(solver, tip_loss, extend_polar);
     batch_analysis batch;
@@ -127,8 +133,7 @@ void bind_batches(py::module_& m) {
         .def_readonly("cancelled", &batch_report::cancelled)
         .def_readonly("stopped", &batch_report::stopped,
                       "why the batch stopped before running anything (\"\": it did not)")
-        .def_property_readonly("clean", &batch_report::clean,
-                               "every job done and its file written")
+        .def_property_readonly("clean", &batch_report::clean, "every job done and its file written")
         .def_property_readonly("text", &batch_report::text)
         .def_property_readonly("problems_text", &batch_report::problems_text)
         .def("__repr__", [](const batch_report& r) {

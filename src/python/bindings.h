@@ -17,13 +17,13 @@ namespace py = pybind11;
 namespace twirlo_python {
 
 // The groups; module.cpp calls each once, in this order.
-void bind_errors(py::module_& m);   // errors.cpp: Error, FileError, BatchError, DesignError
-void bind_model(py::module_& m);    // model.cpp: Environment, Polar, Airfoil, Propeller
-void bind_analyse(py::module_& m);  // analyse.cpp: analyse, grid
-void bind_batches(py::module_& m);  // batches.cpp: batch, polars
-void bind_motor(py::module_& m);    // motor.cpp: Motor, Match, match
-void bind_design(py::module_& m);   // design.cpp: Design, design
-void bind_geometry(py::module_& m); // geometry.cpp: import_geometry
+void bind_errors(py::module_& m);    // errors.cpp: Error, FileError, BatchError, DesignError
+void bind_model(py::module_& m);     // model.cpp: Environment, Polar, Airfoil, Propeller
+void bind_analyse(py::module_& m);   // analyse.cpp: analyse, grid
+void bind_batches(py::module_& m);   // batches.cpp: batch, polars
+void bind_motor(py::module_& m);     // motor.cpp: Motor, Match, match
+void bind_design(py::module_& m);    // design.cpp: Design, design
+void bind_geometry(py::module_& m);  // geometry.cpp: import_geometry
 
 // The analysis options as analyse and batch take them (solver "fixed-point"
 // or "robust"); raises ValueError for another solver.

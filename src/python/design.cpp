@@ -24,8 +24,8 @@ struct design_result {
     std::string message;  // design_message
     int station = 0;      // the station (1 = hub) the outcome is about; 0: none
     int passes = 0;
-    double zeta = 0, thrust = 0, torque = 0, power = 0, advance_ratio = 0, efficiency = 0,
-           ct = 0, cp = 0;
+    double zeta = 0, thrust = 0, torque = 0, power = 0, advance_ratio = 0, efficiency = 0, ct = 0,
+           cp = 0;
     py::dict stations;
     std::string text;  // the report as twirlo-cli design prints it
     py::object propeller = py::none();
@@ -34,13 +34,17 @@ struct design_result {
 // The station table of the report: one array per value, hub to tip.
 py::dict station_table(const design_report& r) {
     using field = double design_station::*;
-    const std::pair<const char*, field> fields[] = {
-        {"radius", &design_station::radius},     {"chord", &design_station::chord},
-        {"angle", &design_station::angle},       {"phi", &design_station::phi},
-        {"aoa", &design_station::aoa},           {"cl", &design_station::cl},
-        {"cd", &design_station::cd},             {"reynolds", &design_station::reynolds},
-        {"loss_factor", &design_station::loss_factor}, {"thrust", &design_station::thrust},
-        {"torque", &design_station::torque}};
+    const std::pair<const char*, field> fields[] = {{"radius", &design_station::radius},
+                                                    {"chord", &design_station::chord},
+                                                    {"angle", &design_station::angle},
+                                                    {"phi", &design_station::phi},
+                                                    {"aoa", &design_station::aoa},
+                                                    {"cl", &design_station::cl},
+                                                    {"cd", &design_station::cd},
+                                                    {"reynolds", &design_station::reynolds},
+                                                    {"loss_factor", &design_station::loss_factor},
+                                                    {"thrust", &design_station::thrust},
+                                                    {"torque", &design_station::torque}};
     py::dict d;
     for (const auto& [name, member] : fields) {
         std::vector<double> v;
@@ -52,8 +56,7 @@ py::dict station_table(const design_report& r) {
 
 // The design cl: a number, "best", or pairs (r/R, cl); or a cl file.
 void read_cl(const py::object& cl, const std::optional<std::string>& cl_file, design_input& in) {
-    if (cl.is_none() == !cl_file.has_value())
-        throw py::value_error("give one of cl and cl_file");
+    if (cl.is_none() == !cl_file.has_value()) throw py::value_error("give one of cl and cl_file");
     if (cl_file) {
         int line = 0;
         in.cl_kind = design_cl_kind::per_radius;
@@ -127,8 +130,7 @@ design_result design(const std::string& airfoil_file, int blades, double diamete
         py::gil_scoped_release free;
         report = design_propeller(in);
     }
-    if (report.status == design_status::bad_input)
-        throw py::value_error(design_message(report));
+    if (report.status == design_status::bad_input) throw py::value_error(design_message(report));
 
     design_result r;
     r.status = design_status_name(report.status);
@@ -188,17 +190,15 @@ void bind_design(py::module_& m) {
         .def_readonly("text", &design_result::text,
                       "the report as twirlo-cli design prints it (\"\" when not designed)")
         .def_readonly("propeller", &design_result::propeller)
-        .def("__repr__", [](const design_result& r) {
-            return "<twirlo.Design " + r.status + ">";
-        });
+        .def("__repr__", [](const design_result& r) { return "<twirlo.Design " + r.status + ">"; });
 
     m.def("design", &design, py::arg("airfoil"), py::kw_only(), py::arg("blades"),
-          py::arg("diameter"), py::arg("rpm"), py::arg("velocity"),
-          py::arg("thrust") = py::none(), py::arg("power") = py::none(),
-          py::arg("cl") = py::none(), py::arg("cl_file") = py::none(), py::arg("hub") = py::none(),
-          py::arg("stations") = 25, py::arg("loss") = true, py::arg("name") = "MIL design",
-          py::arg("env") = py::none(), py::arg("density") = py::none(),
-          py::arg("viscosity") = py::none(), py::arg("check") = true,
+          py::arg("diameter"), py::arg("rpm"), py::arg("velocity"), py::arg("thrust") = py::none(),
+          py::arg("power") = py::none(), py::arg("cl") = py::none(),
+          py::arg("cl_file") = py::none(), py::arg("hub") = py::none(), py::arg("stations") = 25,
+          py::arg("loss") = true, py::arg("name") = "MIL design", py::arg("env") = py::none(),
+          py::arg("density") = py::none(), py::arg("viscosity") = py::none(),
+          py::arg("check") = true,
           R"(Designs the blade of minimum induced loss (Adkins and Liebeck, 1994) that
 gives the thrust [N] or takes the shaft power [W] at rpm and the flight speed
 velocity [m/s] (above 0), as twirlo-cli design does, with the airfoil file

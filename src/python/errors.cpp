@@ -130,8 +130,7 @@ void run_cancellable(const std::function<void(const cancel_flag&)>& work,
         {
             py::gil_scoped_release free;
             std::unique_lock<std::mutex> hold(lock);
-            if (finished.wait_for(hold, std::chrono::milliseconds(50), [&] { return done; }))
-                break;
+            if (finished.wait_for(hold, std::chrono::milliseconds(50), [&] { return done; })) break;
         }
         if (interrupted) continue;
         try {

@@ -46,8 +46,7 @@ double read_diameter_argument(const py::object& diameter) {
 py_propeller import_geometry(const std::string& file, const std::string& airfoil_file,
                              const py::object& diameter, std::optional<int> blades,
                              const std::string& format, std::optional<int> stations,
-                             std::optional<std::string> name, double pitch_offset,
-                             bool flat_side) {
+                             std::optional<std::string> name, double pitch_offset, bool flat_side) {
     const geometry_format kind = read_format(format);
     geometry_import_options options;
     if (!diameter.is_none()) options.diameter = read_diameter_argument(diameter);
@@ -82,9 +81,8 @@ py_propeller import_geometry(const std::string& file, const std::string& airfoil
         if (loaded == airfoil_load::no_coordinates || foil.points() < 3) {
             const std::string file_of = foil.selig_filename();
             const std::string problem = read_problem(file_of);
-            const std::string reason =
-                (problem.empty() ? std::string() : problem + "; ") +
-                "flat_side needs the section's contour";
+            const std::string reason = (problem.empty() ? std::string() : problem + "; ") +
+                                       "flat_side needs the section's contour";
             raise_file_error("cannot read the coordinates file \"" + file_of + "\" (named in \"" +
                                  airfoil_file + "\"): " + reason,
                              file_of, reason);
@@ -99,7 +97,8 @@ py_propeller import_geometry(const std::string& file, const std::string& airfoil
         p = import_geometry_file(file, kind, options, prop);
     }
     if (p.code == geometry_error::not_read) raise_read_error("geometry table", file);
-    if (p.line == 0 && (p.code == geometry_error::no_diameter || p.code == geometry_error::bad_blades))
+    if (p.line == 0 &&
+        (p.code == geometry_error::no_diameter || p.code == geometry_error::bad_blades))
         throw py::value_error(geometry_problem_text(p) + " (give " +
                               (p.code == geometry_error::no_diameter ? "diameter" : "blades") +
                               ")");
@@ -109,8 +108,8 @@ py_propeller import_geometry(const std::string& file, const std::string& airfoil
     }
     if (!read_problem(airfoil_file).empty()) {
         const std::string problem = read_problem(airfoil_file);
-        const std::string text = "cannot read the airfoil file \"" + airfoil_file + "\": " +
-                                 problem + "; the stations name it all the same";
+        const std::string text = "cannot read the airfoil file \"" + airfoil_file +
+                                 "\": " + problem + "; the stations name it all the same";
         if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw py::error_already_set();
     }
     return with_polars(prop);
@@ -122,8 +121,7 @@ void bind_geometry(py::module_& m) {
     m.def("import_geometry", &import_geometry, py::arg("file"), py::kw_only(), py::arg("airfoil"),
           py::arg("diameter") = py::none(), py::arg("blades") = py::none(),
           py::arg("format") = "detect", py::arg("stations") = py::none(),
-          py::arg("name") = py::none(), py::arg("pitch_offset") = 0.0,
-          py::arg("flat_side") = false,
+          py::arg("name") = py::none(), py::arg("pitch_offset") = 0.0, py::arg("flat_side") = false,
           R"(The propeller of a blade geometry table, as twirlo-cli import makes it: a UIUC
 table (a header "r/R c/R beta", then rows), a CSV table (a header naming r or
 r/R, c or c/R and beta; r and c in metres) or the propeller file of the

@@ -54,20 +54,24 @@ void bind_environment(py::module_& m) {
         .def(py::init([](double density, double viscosity, double rpm, double velocity) {
                  return environment(velocity, rpm, density, viscosity);
              }),
-             py::arg("density") = 1.225, py::arg("viscosity") = 1.7894e-05,
-             py::arg("rpm") = 3000.0, py::arg("velocity") = 10.0)
+             py::arg("density") = 1.225, py::arg("viscosity") = 1.7894e-05, py::arg("rpm") = 3000.0,
+             py::arg("velocity") = 10.0)
         .def(py::init(&load_environment), py::arg("file"),
              "Loads an environment file; raises FileError when it cannot be read.")
         .def_static("load", &load_environment, py::arg("file"),
                     "Loads an environment file; raises FileError when it cannot be read.")
-        .def_property("density", py::overload_cast<>(&environment::density, py::const_),
-                      [](environment& e, double v) { e.density(v); }, "kg/m^3")
-        .def_property("viscosity", py::overload_cast<>(&environment::viscosity, py::const_),
-                      [](environment& e, double v) { e.viscosity(v); }, "N*s/m^2")
-        .def_property("rpm", py::overload_cast<>(&environment::rpm, py::const_),
-                      [](environment& e, double v) { e.rpm(v); }, "revolutions per minute")
-        .def_property("velocity", py::overload_cast<>(&environment::velocity, py::const_),
-                      [](environment& e, double v) { e.velocity(v); }, "m/s")
+        .def_property(
+            "density", py::overload_cast<>(&environment::density, py::const_),
+            [](environment& e, double v) { e.density(v); }, "kg/m^3")
+        .def_property(
+            "viscosity", py::overload_cast<>(&environment::viscosity, py::const_),
+            [](environment& e, double v) { e.viscosity(v); }, "N*s/m^2")
+        .def_property(
+            "rpm", py::overload_cast<>(&environment::rpm, py::const_),
+            [](environment& e, double v) { e.rpm(v); }, "revolutions per minute")
+        .def_property(
+            "velocity", py::overload_cast<>(&environment::velocity, py::const_),
+            [](environment& e, double v) { e.velocity(v); }, "m/s")
         .def(
             "save",
             [](const environment& e, const std::string& file) {
@@ -190,8 +194,7 @@ py_airfoil load_airfoil(const std::string& file) {
     const int r = a.foil.load(file);
     if (r == airfoil_load::not_opened) raise_read_error("airfoil file", file);
     if (r == airfoil_load::no_coordinates)
-        raise_read_error("coordinates file (named in \"" + file + "\")",
-                         a.foil.selig_filename());
+        raise_read_error("coordinates file (named in \"" + file + "\")", a.foil.selig_filename());
     if (r == airfoil_load::no_polar)
         raise_read_error("polar file (named in \"" + file + "\")", a.foil.polar_filename());
     a.file = file;
@@ -255,7 +258,8 @@ void bind_airfoil(py::module_& m) {
             [](py_airfoil& a, const std::string& v) { a.foil.polar_filename(v); },
             "The polar file the airfoil file names.")
         .def_property_readonly(
-            "file", [](const py_airfoil& a) -> py::object {
+            "file",
+            [](const py_airfoil& a) -> py::object {
                 if (a.file.empty()) return py::none();
                 return py::str(a.file);
             },
@@ -302,11 +306,11 @@ void bind_airfoil(py::module_& m) {
         .def("__copy__", [](const py_airfoil& a) { return a; })
         .def("__deepcopy__", [](const py_airfoil& a, py::dict) { return a; })
         .def("__repr__", [](const py_airfoil& a) {
-            return "<twirlo.Airfoil '" + a.foil.name() + "': " +
-                   std::to_string(a.foil.points()) + " points, " +
-                   (a.has_polar ? std::to_string(a.foil.polar_data.tables().size()) +
-                                      " Reynolds numbers>"
-                                : std::string("no polar>"));
+            return "<twirlo.Airfoil '" + a.foil.name() + "': " + std::to_string(a.foil.points()) +
+                   " points, " +
+                   (a.has_polar
+                        ? std::to_string(a.foil.polar_data.tables().size()) + " Reynolds numbers>"
+                        : std::string("no polar>"));
         });
 }
 
@@ -348,8 +352,8 @@ void assign_airfoil(sta_data& s, char& loaded, const py::handle& spec) {
 void assign_airfoils(py_propeller& p, const py::object& spec) {
     const std::size_t n = static_cast<std::size_t>(p.prop.stations());
     p.loaded.assign(n, 0);
-    const bool per_station = !spec.is_none() && !py::isinstance<py::str>(spec) &&
-                             py::isinstance<py::sequence>(spec);
+    const bool per_station =
+        !spec.is_none() && !py::isinstance<py::str>(spec) && py::isinstance<py::sequence>(spec);
     py::sequence seq;
     if (per_station) {
         seq = spec.cast<py::sequence>();
@@ -367,11 +371,16 @@ enum class station_field { radius, chord, angle, offset_x, offset_y };
 
 double field_of(propeller& prop, station_field f) {
     switch (f) {
-        case station_field::radius: return prop.station_radius();
-        case station_field::chord: return prop.station().chord();
-        case station_field::angle: return prop.station().angle();
-        case station_field::offset_x: return prop.station().offset.x;
-        case station_field::offset_y: return prop.station().offset.y;
+    case station_field::radius:
+        return prop.station_radius();
+    case station_field::chord:
+        return prop.station().chord();
+    case station_field::angle:
+        return prop.station().angle();
+    case station_field::offset_x:
+        return prop.station().offset.x;
+    case station_field::offset_y:
+        return prop.station().offset.y;
     }
     return 0;
 }
@@ -415,7 +424,8 @@ py_propeller make_propeller(const in_array& radius, const in_array& chord, const
     std::iota(order.begin(), order.end(), 0);
     for (double v : r)
         if (std::isnan(v)) throw py::value_error("a radius is not a number");
-    std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) { return r[i] < r[j]; });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t i, std::size_t j) { return r[i] < r[j]; });
     for (std::size_t k = 1; k < n; ++k)
         if (r[order[k]] == r[order[k - 1]])
             throw py::value_error("two stations at the same radius");
@@ -474,9 +484,9 @@ void bind_propeller(py::module_& m) {
              "when the propeller file cannot be read (a station whose polar cannot be read\n"
              "fails with error 4 in an analysis).")
         .def(py::init(&make_propeller), py::arg("radius"), py::arg("chord"), py::arg("angle"),
-             py::arg("diameter") = py::none(), py::arg("blades") = 2,
-             py::arg("name") = "not set", py::arg("airfoils") = py::none(),
-             py::arg("offset_x") = py::none(), py::arg("offset_y") = py::none(),
+             py::arg("diameter") = py::none(), py::arg("blades") = 2, py::arg("name") = "not set",
+             py::arg("airfoils") = py::none(), py::arg("offset_x") = py::none(),
+             py::arg("offset_y") = py::none(),
              "A propeller of the stations (radius[i], chord[i], angle[i]); diameter: twice\n"
              "the largest radius unless given. airfoils: one for every station or a sequence\n"
              "of one per station, each an Airfoil, a Polar, an airfoil file name or None.")
@@ -499,8 +509,9 @@ void bind_propeller(py::module_& m) {
         .def_property(
             "diameter", [](const py_propeller& p) { return p.prop.diameter(); },
             [](py_propeller& p, double v) { p.prop.diameter(v); }, "m")
-        .def_property_readonly("stations", [](const py_propeller& p) { return p.prop.stations(); },
-                               "The number of stations.")
+        .def_property_readonly(
+            "stations", [](const py_propeller& p) { return p.prop.stations(); },
+            "The number of stations.")
         .def("__len__", [](const py_propeller& p) { return p.prop.stations(); })
         .def_property_readonly("radius", column(station_field::radius),
                                "The stations' radii [m], hub to tip.")
@@ -517,9 +528,12 @@ void bind_propeller(py::module_& m) {
                       "per\nstation (Airfoil, Polar, airfoil file name or None).")
         .def_property_readonly(
             "has_polar",
-            [](const py_propeller& p) { return std::vector<bool>(p.loaded.begin(), p.loaded.end()); },
+            [](const py_propeller& p) {
+                return std::vector<bool>(p.loaded.begin(), p.loaded.end());
+            },
             "Per station: whether it has a polar (else it fails with error 4).")
-        .def("copy", [](const py_propeller& p) { return p; }, "A copy of the propeller.")
+        .def(
+            "copy", [](const py_propeller& p) { return p; }, "A copy of the propeller.")
         .def("__copy__", [](const py_propeller& p) { return p; })
         .def("__deepcopy__", [](const py_propeller& p, py::dict) { return p; })
         .def("__repr__", [](const py_propeller& p) {

@@ -110,9 +110,9 @@ void bind_motor_class(py::module_& m) {
 // The operating points, each array of the velocities' shape.
 struct match_result {
     py::array velocity, matched, outcome, message;
-    py::array rpm, thrust, torque, shaft_power, voltage, current, electric_power,
-        motor_efficiency, prop_efficiency, total_efficiency, grams_per_watt, over_limit,
-        failed_stations, balance, analysed_from, analysed_to;
+    py::array rpm, thrust, torque, shaft_power, voltage, current, electric_power, motor_efficiency,
+        prop_efficiency, total_efficiency, grams_per_watt, over_limit, failed_stations, balance,
+        analysed_from, analysed_to;
     double no_load_rpm = 0;
 };
 
@@ -217,8 +217,7 @@ void bind_match(py::module_& m) {
         .def_readonly("shaft_power", &match_result::shaft_power, "the propeller's power, W")
         .def_readonly("voltage", &match_result::voltage, "at the motor's terminals, V")
         .def_readonly("current", &match_result::current, "A")
-        .def_readonly("electric_power", &match_result::electric_power,
-                      "drawn from the supply, W")
+        .def_readonly("electric_power", &match_result::electric_power, "drawn from the supply, W")
         .def_readonly("motor_efficiency", &match_result::motor_efficiency)
         .def_readonly("prop_efficiency", &match_result::prop_efficiency)
         .def_readonly("total_efficiency", &match_result::total_efficiency,

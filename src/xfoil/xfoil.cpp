@@ -9,10 +9,10 @@
 
 #include <dirent.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,8 +24,8 @@
 #include <string_view>
 
 #include "core/parallel.h"
-#include "platform/process.h"
 #include "core/textio.h"
+#include "platform/process.h"
 #include "platform/xserver.h"
 
 namespace fs = std::filesystem;
@@ -78,9 +78,9 @@ std::string script_text(const job_polar& r, double reynolds, int sweep) {
     std::string s = "load " + std::string(coordinates_copy) + "\n";
     if (r.panels != 0)
         s += "ppar\nn " + std::to_string(r.panels) + "\nt " + fmt_g(r.le_te) + "\n\n\n";
-    s += "oper\nvpar\nn " + fmt_g(r.ncrit) + "\n\niter\n" + std::to_string(r.iterations) +
-         "\nv " + fmt_g(reynolds) + "\npacc\n" + sweeps[sweep].output + "\n\nas " + fmt_g(from) +
-         " " + fmt_g(to) + " " + fmt_g(r.aoa_inc) + "\n\nquit\n";
+    s += "oper\nvpar\nn " + fmt_g(r.ncrit) + "\n\niter\n" + std::to_string(r.iterations) + "\nv " +
+         fmt_g(reynolds) + "\npacc\n" + sweeps[sweep].output + "\n\nas " + fmt_g(from) + " " +
+         fmt_g(to) + " " + fmt_g(r.aoa_inc) + "\n\nquit\n";
     return s;
 }
 
@@ -189,9 +189,9 @@ enum class run_end { ok, failed, cancelled };
 
 struct run_result {
     run_end end = run_end::failed;
-    std::string output;                // the output file's text
-    std::string failure;               // why it failed
-    std::vector<std::string> tail;     // the last lines XFOIL printed
+    std::string output;             // the output file's text
+    std::string failure;            // why it failed
+    std::vector<std::string> tail;  // the last lines XFOIL printed
 };
 
 std::string signal_name(int sig) {
@@ -235,8 +235,8 @@ run_result run_sweep(const std::string& coordinates, const job_polar& job, doubl
         result.end = run_end::cancelled;
         return result;
     case exit_kind::timed_out:
-        result.failure = "XFOIL did not finish within " + fmt_g(context.timeout) +
-                         " s and was stopped";
+        result.failure =
+            "XFOIL did not finish within " + fmt_g(context.timeout) + " s and was stopped";
         break;
     case exit_kind::signalled:
         if (exit.code == SIGXFSZ)
@@ -253,7 +253,8 @@ run_result run_sweep(const std::string& coordinates, const job_polar& job, doubl
             result.failure = "XFOIL could not load the coordinates";
         } else if (!load_text((folder.path() / sweeps[sweep].output).string(), result.output)) {
             result.failure = "XFOIL wrote no output";
-            if (exit.code != 0) result.failure += " (exit status " + std::to_string(exit.code) + ")";
+            if (exit.code != 0)
+                result.failure += " (exit status " + std::to_string(exit.code) + ")";
         } else {
             result.end = run_end::ok;
             return result;
@@ -315,9 +316,9 @@ double xfoil_default_timeout() {
     return seconds > 0 ? seconds : standard_timeout;
 }
 
-std::string generate_polars(const std::vector<job_polar>& jobs,
-                            const std::vector<polar*>& targets, const xfoil_options& options,
-                            const polar_step& step, const polar_finished& finished) {
+std::string generate_polars(const std::vector<job_polar>& jobs, const std::vector<polar*>& targets,
+                            const xfoil_options& options, const polar_step& step,
+                            const polar_finished& finished) {
     remove_stale_scratch_folders();
     const std::size_t count = jobs.size();
     std::vector<polar_outcome> outcomes(count);
@@ -343,8 +344,8 @@ std::string generate_polars(const std::vector<job_polar>& jobs,
         if (refused.empty() &&
             static_cast<long long>(items.size()) + 2LL * jobs[r].rnr_steps > max_polar_runs)
             refused = "its " + std::to_string(2LL * jobs[r].rnr_steps) +
-                      " XFOIL runs would take the batch beyond " +
-                      std::to_string(max_polar_runs) + " runs";
+                      " XFOIL runs would take the batch beyond " + std::to_string(max_polar_runs) +
+                      " runs";
         if (!refused.empty()) {
             outcomes[r].state = polar_state::failed;
             outcomes[r].failure = refused;
@@ -380,9 +381,9 @@ std::string generate_polars(const std::vector<job_polar>& jobs,
     std::mutex lock;  // guards everything below, the polars and the callbacks
     std::vector<run_result> results(items.size());
     std::vector<char> ran(items.size(), 0);
-    std::size_t front = 0;       // the job whose output is added next
-    std::size_t next_item = 0;   // its next run
-    bool stopped = false;        // a run was cancelled: nothing more is added
+    std::size_t front = 0;      // the job whose output is added next
+    std::size_t next_item = 0;  // its next run
+    bool stopped = false;       // a run was cancelled: nothing more is added
 
     // Adds the output of every run that has ended, in order, up to the first
     // run still going; finishes the jobs on the way.
@@ -408,8 +409,8 @@ std::string generate_polars(const std::vector<job_polar>& jobs,
                 outcome.state = polar_state::failed;
                 outcome.failure = "Reynolds number " + fmt_g(reynolds) + " (" +
                                   std::to_string(item.step + 1) + " of " +
-                                  std::to_string(job.rnr_steps) + "), " +
-                                  sweeps[item.sweep].name + ": " + result.failure;
+                                  std::to_string(job.rnr_steps) + "), " + sweeps[item.sweep].name +
+                                  ": " + result.failure;
                 outcome.xfoil_output = result.tail;
                 next_item = first_item[front + 1];  // the rest of its runs is not used
                 continue;
@@ -438,8 +439,7 @@ std::string generate_polars(const std::vector<job_polar>& jobs,
             result.end = run_end::cancelled;
         else
             result = run_sweep(coordinates[item.job], jobs[item.job],
-                               step_reynolds(jobs[item.job], item.step), item.sweep,
-                               context);
+                               step_reynolds(jobs[item.job], item.step), item.sweep, context);
         std::lock_guard<std::mutex> hold(lock);
         if (result.end == run_end::failed)
             first_failure[item.job] = std::min(first_failure[item.job], i);

@@ -24,8 +24,8 @@ double xfoil_default_timeout();
 int remove_stale_scratch_folders();
 
 struct xfoil_options {
-    int workers = 0;         // XFOIL runs at a time; 0 or less: one per core
-    double timeout = 0;      // seconds per run; 0 or less: xfoil_default_timeout()
+    int workers = 0;                      // XFOIL runs at a time; 0 or less: one per core
+    double timeout = 0;                   // seconds per run; 0 or less: xfoil_default_timeout()
     const cancel_flag* cancel = nullptr;  // stops the generation; runs in progress are killed
 };
 
@@ -60,9 +60,9 @@ using polar_finished = std::function<void(std::size_t job, const polar_outcome& 
 // first failed run ending that job. The callbacks are called one at a
 // time, possibly from other threads. Returns "" when the runs took place;
 // otherwise why none ran (no X display), every job then being not_run.
-std::string generate_polars(const std::vector<job_polar>& jobs,
-                            const std::vector<polar*>& targets, const xfoil_options& options,
-                            const polar_step& step = {}, const polar_finished& finished = {});
+std::string generate_polars(const std::vector<job_polar>& jobs, const std::vector<polar*>& targets,
+                            const xfoil_options& options, const polar_step& step = {},
+                            const polar_finished& finished = {});
 
 // XFOIL as the maker of polar::create: one job through generate_polars.
 class xfoil_polar_maker : public polar_maker {

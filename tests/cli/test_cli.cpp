@@ -21,20 +21,20 @@
 
 #include <gtest/gtest.h>
 
-#include "core/airfoil.h"
-#include "core/atmosphere.h"
-#include "core/analysis.h"
-#include "core/design.h"
 #include "batch/batchmodes.h"
+#include "core/airfoil.h"
+#include "core/analysis.h"
+#include "core/atmosphere.h"
+#include "core/design.h"
 #include "core/environment.h"
 #include "core/polar.h"
 #include "core/propeller.h"
 #include "core/results.h"
 #include "core/section.h"
-#include "core/version.h"
-#include "test_support.h"
 #include "core/textio.h"
+#include "core/version.h"
 #include "platform/process.h"
+#include "test_support.h"
 
 extern char** environ;
 
@@ -188,12 +188,12 @@ TEST_F(Cli, AnalyseGivesTheNumbersOfTheAnalysisTab) {
     EXPECT_EQ(text.err, "");
     const std::vector<std::string> expected = {
         "thrust [N]:         " + fmt_g(r.thrust()), "torque [N*m]:       " + fmt_g(r.torque()),
-        "power [W]:          " + fmt_g(r.power()),  "advance ratio:      " + fmt_g(r.adv_ratio()),
-        "efficiency:         " + fmt_g(r.eff()),    "Ct:                 " + fmt_g(r.ct()),
+        "power [W]:          " + fmt_g(r.power()), "advance ratio:      " + fmt_g(r.adv_ratio()),
+        "efficiency:         " + fmt_g(r.eff()), "Ct:                 " + fmt_g(r.ct()),
         "Cp:                 " + fmt_g(r.cp()),
         // pi * 100/s * 0.254 m = 79.80 m/s and 15 m/s: 81.20 m/s at 340.29 m/s
         // (the default viscosity is that of air at 288.15 K).
-        "tip Mach number:    0.239",               "failed stations:    0"};
+        "tip Mach number:    0.239", "failed stations:    0"};
     EXPECT_EQ(lines_of(text.out), expected);
 
     const run_result csv = run_cli({"analyse", "--csv", sample_prop, sample_env});
@@ -589,12 +589,15 @@ TEST_F(Cli, PlotDrawsAResultsFile) {
 // cannot be read is named.
 TEST_F(Cli, PlotOverlaysFilesAndDrawsStaticSweepsOverTheRpm) {
     const std::string header = results_csv_header();
-    write_file("a.csv", header + "\n3000;5;1;0.1;31.4;0.16;0.16;0.05;0.03;0"
-                                 "\n3000;10;0.5;0.08;25.1;0.31;0.2;0.03;0.02;0\n");
-    write_file("b.csv", header + "\n3000;5;1.2;0.1;31.4;0.16;0.19;0.06;0.03;0"
-                                 "\n3000;10;0.7;0.08;25.1;0.31;0.28;0.04;0.02;0\n");
-    write_file("static.csv", header + "\n3000;0;1;0.1;31.4;0;0;0.05;0.03;0"
-                                      "\n6000;0;4;0.3;188;0;0;0.06;0.04;0\n");
+    write_file("a.csv", header +
+                            "\n3000;5;1;0.1;31.4;0.16;0.16;0.05;0.03;0"
+                            "\n3000;10;0.5;0.08;25.1;0.31;0.2;0.03;0.02;0\n");
+    write_file("b.csv", header +
+                            "\n3000;5;1.2;0.1;31.4;0.16;0.19;0.06;0.03;0"
+                            "\n3000;10;0.7;0.08;25.1;0.31;0.28;0.04;0.02;0\n");
+    write_file("static.csv", header +
+                                 "\n3000;0;1;0.1;31.4;0;0;0.05;0.03;0"
+                                 "\n6000;0;4;0.3;188;0;0;0.06;0.04;0\n");
     const run_result both =
         run_cli({"plot", "a.csv", "b.csv", "-o", "ab.svg", "--title", "10x6, tip loss"});
     EXPECT_EQ(both.status, 0) << both.err;
@@ -624,10 +627,11 @@ TEST_F(Cli, PlotOverlaysFilesAndDrawsStaticSweepsOverTheRpm) {
 // Jobs that cannot give a result fail the run: a propeller file of another
 // kind, a grid without a point.
 TEST_F(Cli, BatchJobsWithoutAResultFail) {
-    write_file("kinds.ba", "2\n\n./environments/sample.env\n./environments/sample.env\nk.csv\n"
-                           "1000\n2\n2000\n1\n2\n2\n"
-                           "\n./propellers/sample_10x6.prop\n./environments/sample.env\nz.csv\n"
-                           "1000\n0\n2000\n1\n2\n2\n");
+    write_file("kinds.ba",
+               "2\n\n./environments/sample.env\n./environments/sample.env\nk.csv\n"
+               "1000\n2\n2000\n1\n2\n2\n"
+               "\n./propellers/sample_10x6.prop\n./environments/sample.env\nz.csv\n"
+               "1000\n0\n2000\n1\n2\n2\n");
     const run_result r = run_cli({"batch", "kinds.ba"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("job 1: failed, 0 of 4 points"), std::string::npos) << r.out;
@@ -766,7 +770,6 @@ TEST_F(Cli, PolarsStopAtTheTimeLimitAndOnSigint) {
         EXPECT_TRUE(process_ends(std::stoi(hung)));
 }
 
-
 // ---------------------------------------------------------------------------
 // From a measured propeller: import, import-polar, the atmosphere, sweeps and
 // JSON.
@@ -799,11 +802,11 @@ TEST_F(Cli, ImportFlatSideAddsTheSectionsOffset) {
         EXPECT_NEAR(flat.station().angle(), plain.station().angle() + offset + 0.5, 1e-4);
     // Without a readable contour the offset cannot be had.
     write_file("nocoords.af", "none\nmissing.dat\npolars/naca4412.pol\n");
-    const run_result bad =
-        run_cli({"import", "propellers/sample_9x6_geom.txt", "userdata/bad.prop", "--blades", "2",
-                 "--airfoil", "nocoords.af", "--flat-side"});
+    const run_result bad = run_cli({"import", "propellers/sample_9x6_geom.txt", "userdata/bad.prop",
+                                    "--blades", "2", "--airfoil", "nocoords.af", "--flat-side"});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_NE(bad.err.find("--flat-side needs the section's contour"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("--flat-side needs the section's contour"), std::string::npos)
+        << bad.err;
     EXPECT_FALSE(file_exists("userdata/bad.prop"));
 }
 
@@ -834,10 +837,10 @@ TEST_F(Cli, ImportUiucTableStationByStation) {
     EXPECT_EQ(a.status, 0) << a.err;
 
     // Diameter in inches or metres, interpolated stations, an offset on beta.
-    const run_result s = run_cli({"import", "propellers/sample_9x6_geom.txt", "userdata/s.prop",
-                                  "--blades=3", "--airfoil", "./airfoils/naca4412.af",
-                                  "--diameter", "10in", "--stations", "5", "--pitch-offset",
-                                  "-1.5", "--name", "ten", "--format", "uiuc"});
+    const run_result s =
+        run_cli({"import", "propellers/sample_9x6_geom.txt", "userdata/s.prop", "--blades=3",
+                 "--airfoil", "./airfoils/naca4412.af", "--diameter", "10in", "--stations", "5",
+                 "--pitch-offset", "-1.5", "--name", "ten", "--format", "uiuc"});
     ASSERT_EQ(s.status, 0) << s.err;
     ASSERT_EQ(prop.load("userdata/s.prop"), 0);
     EXPECT_EQ(prop.name(), "ten");
@@ -870,20 +873,26 @@ TEST_F(Cli, ImportRefusals) {
          "must be sorted from hub to tip"},
         {{"import", "zero.txt", "o.prop", "--diameter", "0.2", "--blades", "2", "--airfoil",
           "./airfoils/naca4412.af"},
-         1, "\"zero.txt\": line 3: the chord is 0 or less"},
+         1,
+         "\"zero.txt\": line 3: the chord is 0 or less"},
         {{"import", "good.txt", "o.prop", "--blades", "2", "--airfoil", "./airfoils/naca4412.af"},
-         2, "no diameter: give it (the file gives none) (--diameter)"},
+         2,
+         "no diameter: give it (the file gives none) (--diameter)"},
         {{"import", "good.txt", "o.prop", "--diameter", "0.2", "--airfoil",
           "./airfoils/naca4412.af"},
-         2, "no blade count: give it (the file gives none) (--blades)"},
+         2,
+         "no blade count: give it (the file gives none) (--blades)"},
         {{"import", "zero.txt", "o.prop", "--diameter", "10cm", "--blades", "2", "--airfoil",
           "x.af"},
-         2, "invalid diameter \"10cm\": metres, or inches as 10in"},
+         2,
+         "invalid diameter \"10cm\": metres, or inches as 10in"},
         {{"import", "zero.txt", "o.prop", "--diameter", "0.2", "--blades", "2"},
-         2, "missing airfoil file: give it as --airfoil FILE.af"},
+         2,
+         "missing airfoil file: give it as --airfoil FILE.af"},
         {{"import", "nope.txt", "o.prop", "--diameter", "0.2", "--blades", "2", "--airfoil",
           "x.af"},
-         1, "cannot read the geometry table \"nope.txt\": No such file or directory"},
+         1,
+         "cannot read the geometry table \"nope.txt\": No such file or directory"},
     };
     for (const auto& c : cases) {
         const run_result r = run_cli(c.args);
@@ -894,13 +903,15 @@ TEST_F(Cli, ImportRefusals) {
 }
 
 std::string xfoil_polar_file(const char* re, const char* ncrit, const std::string& rows) {
-    return std::string(" \n       XFOIL         Version 6.99\n \n Calculated polar for: NACA 4412\n"
-                       " \n 1 1 Reynolds number fixed          Mach number fixed\n \n"
-                       " xtrf =   1.000 (top)        1.000 (bottom)\n"
-                       " Mach =   0.000     Re =     ") +
+    return std::string(
+               " \n       XFOIL         Version 6.99\n \n Calculated polar for: NACA 4412\n"
+               " \n 1 1 Reynolds number fixed          Mach number fixed\n \n"
+               " xtrf =   1.000 (top)        1.000 (bottom)\n"
+               " Mach =   0.000     Re =     ") +
            re + "     Ncrit =   " + ncrit + "\n \n" +
            "   alpha    CL        CD       CDp       CM     Top_Xtr  Bot_Xtr\n"
-           "  ------ -------- --------- --------- -------- -------- --------\n" + rows;
+           "  ------ -------- --------- --------- -------- -------- --------\n" +
+           rows;
 }
 
 // Two XFOIL polar files merged into one polar file, sorted; a file of
@@ -922,8 +933,9 @@ TEST_F(Cli, ImportPolarAndWrongKinds) {
                                         "200000 2 0.65 0.01"}));
     const run_result n = run_cli({"import-polar", "polars/n.pol", "re1.txt", "n7.txt"});
     EXPECT_EQ(n.status, 1);
-    EXPECT_EQ(n.err, "twirlo-cli: \"n7.txt\": its Ncrit 7 differs from the one asked for or the "
-                     "first file's\n");
+    EXPECT_EQ(n.err,
+              "twirlo-cli: \"n7.txt\": its Ncrit 7 differs from the one asked for or the "
+              "first file's\n");
     EXPECT_FALSE(file_exists("polars/n.pol"));
     EXPECT_EQ(run_cli({"import-polar", "polars/n.pol", "n7.txt", "--ncrit", "9"}).status, 1);
     EXPECT_EQ(run_cli({"import-polar", "re1.txt", "n7.txt"}).status, 1);  // no export overwritten
@@ -941,15 +953,17 @@ TEST_F(Cli, ImportPolarAndWrongKinds) {
     EXPECT_EQ(a.err, "twirlo-cli: " + xfoil_advice + "\n");
     const run_result d = run_cli({"dxf", sample_env, "out.dxf"});
     EXPECT_EQ(d.status, 1);
-    EXPECT_EQ(d.err, "twirlo-cli: \"environments/sample.env\" looks like an environment file, "
-                     "not a propeller file: give it where an environment file is asked for\n");
+    EXPECT_EQ(d.err,
+              "twirlo-cli: \"environments/sample.env\" looks like an environment file, "
+              "not a propeller file: give it where an environment file is asked for\n");
     write_file("wrong.ba", "2\n\nxf.prop\n" + std::string(sample_env) +
                                "\nuserdata/a.csv\n3000\n2\n4000\n5\n1\n5\n\n" + sample_prop + "\n" +
                                sample_env + "\nuserdata/b.csv\n3000\n1\n3000\n5\n1\n5\n");
     const run_result b = run_cli({"batch", "wrong.ba"});
     EXPECT_EQ(b.status, 1);
     EXPECT_NE(b.out.find("job 1: failed, 0 of 2 points; results file \"userdata/a.csv\" not "
-                         "written\n  " + xfoil_advice + "\n"),
+                         "written\n  " +
+                         xfoil_advice + "\n"),
               std::string::npos)
         << b.out;
     EXPECT_NE(b.out.find("job 2: done"), std::string::npos);
@@ -982,8 +996,8 @@ TEST_F(Cli, AtmosphereOptions) {
     tab.env.density(air.density);
     tab.env.viscosity(air.viscosity);
     const std::string high = results_csv_row(tab.run());
-    const run_result alt = run_cli({"analyse", sample_prop, sample_env, "--altitude", "3000",
-                                    "--temperature", "10", "--csv"});
+    const run_result alt = run_cli(
+        {"analyse", sample_prop, sample_env, "--altitude", "3000", "--temperature", "10", "--csv"});
     EXPECT_EQ(lines_of(alt.out).at(1), high);
     tab.env.density(1.1);
     tab.env.viscosity(1.8e-5);
@@ -992,9 +1006,11 @@ TEST_F(Cli, AtmosphereOptions) {
                                    "--density", "1.1", "--viscosity", "1.8e-5", "--csv"});
     EXPECT_EQ(lines_of(dv.out).at(1), given);
 
-    for (const std::vector<std::string>& wrong :
-         {std::vector<std::string>{"--altitude", "25000"}, {"--temperature", "-300"},
-          {"--temperature", "0K"}, {"--density", "0"}, {"--altitude", "x"}}) {
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--altitude", "25000"},
+                                                  {"--temperature", "-300"},
+                                                  {"--temperature", "0K"},
+                                                  {"--density", "0"},
+                                                  {"--altitude", "x"}}) {
         std::vector<std::string> args = {"analyse", sample_prop, sample_env};
         args.insert(args.end(), wrong.begin(), wrong.end());
         EXPECT_EQ(run_cli(args).status, 2) << wrong[0] << " " << wrong[1];
@@ -1011,8 +1027,8 @@ TEST_F(Cli, AtmosphereOptions) {
 // A sweep gives the rows of the single calls, rpm by rpm; its JSON, parsed
 // back by Python's json module, holds the same numbers.
 TEST_F(Cli, SweepsAndJson) {
-    const run_result sweep = run_cli(
-        {"analyse", sample_prop, sample_env, "--rpm", "4000:8000:3", "--velocity", "5:15:3", "--csv"});
+    const run_result sweep = run_cli({"analyse", sample_prop, sample_env, "--rpm", "4000:8000:3",
+                                      "--velocity", "5:15:3", "--csv"});
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     std::vector<std::string> singles = {results_csv_header()};
     for (const char* rpm : {"4000", "6000", "8000"})
@@ -1029,17 +1045,18 @@ TEST_F(Cli, SweepsAndJson) {
                       json_file)
                   .status,
               0);
-    write_file("read.py",
-               "import json, sys\n"
-               "points = json.load(open(sys.argv[1]))\n"
-               "print('rpm;velocity;thrust;torque;power;adv-ratio;efficiency;Ct;Cp;errors')\n"
-               "for p in points:\n"
-               "    t = p['totals']\n"
-               "    assert p['options']['solver'] == 'fixed-point'\n"
-               "    assert len(p['stations']) == 12 and p['extended_stations'] == 0\n"
-               "    print(';'.join(['%g' % v for v in [p['inputs']['rpm'], p['inputs']['velocity'],\n"
-               "        t['thrust'], t['torque'], t['power'], t['advance_ratio'], t['efficiency'],\n"
-               "        t['ct'], t['cp']]] + [str(p['failed_stations'])]))\n");
+    write_file(
+        "read.py",
+        "import json, sys\n"
+        "points = json.load(open(sys.argv[1]))\n"
+        "print('rpm;velocity;thrust;torque;power;adv-ratio;efficiency;Ct;Cp;errors')\n"
+        "for p in points:\n"
+        "    t = p['totals']\n"
+        "    assert p['options']['solver'] == 'fixed-point'\n"
+        "    assert len(p['stations']) == 12 and p['extended_stations'] == 0\n"
+        "    print(';'.join(['%g' % v for v in [p['inputs']['rpm'], p['inputs']['velocity'],\n"
+        "        t['thrust'], t['torque'], t['power'], t['advance_ratio'], t['efficiency'],\n"
+        "        t['ct'], t['cp']]] + [str(p['failed_stations'])]))\n");
     spawn_options python;
     python.argv = {"python3", "read.py", json_file};
     python.output_file = "parsed.txt";
@@ -1091,18 +1108,18 @@ TEST_F(Cli, EveryCommandStopsWithinASecondOfAStopSignal) {
     for (int k = 1; k <= 8; ++k)
         prop += "\n" + std::to_string(0.012 * k) + "\n0.02\n20\n0\n0\nbig.af\n";
     write_file("big.prop", prop);
-    write_file("big.ba", "1\n\nbig.prop\n" + std::string(sample_env) +
-                             "\nold.csv\n1000\n3\n3000\n1\n3\n5\n");
+    write_file("big.ba",
+               "1\n\nbig.prop\n" + std::string(sample_env) + "\nold.csv\n1000\n3\n3000\n1\n3\n5\n");
     write_file("old.csv", "as it was\n");
     write_file("old.dxf", "as it was\n");
     const struct {
         std::vector<std::string> args;
         const char* kept;
-    } commands[] = {// a long sweep: the polar is read once, the points take the time
-                    {{"analyse", "big.prop", sample_env, "--rpm", "1000:3000:1000000", "--csv"},
-                     nullptr},
-                    {{"dxf", "big.prop", "old.dxf"}, "old.dxf"},
-                    {{"batch", "big.ba"}, nullptr}};  // whole: old, or the rows so far
+    } commands[] = {
+        // a long sweep: the polar is read once, the points take the time
+        {{"analyse", "big.prop", sample_env, "--rpm", "1000:3000:1000000", "--csv"}, nullptr},
+        {{"dxf", "big.prop", "old.dxf"}, "old.dxf"},
+        {{"batch", "big.ba"}, nullptr}};  // whole: old, or the rows so far
     for (const auto& c : commands) {
         for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
             SCOPED_TRACE(c.args[0] + " " + std::to_string(sig));
@@ -1135,8 +1152,9 @@ TEST_F(Cli, HostileInputGetsAMessageWithItsReason) {
     write_file("empty.ba", "");
     write_file("junk.ba", "jobs follow\n");
     write_file("empty.bp", "0\n");
-    write_file("inf.prop", "inf\n2\n0.254\n2\n\n0.05\ninf\n20\n0\n0\n./airfoils/naca4412.af\n"
-                           "\n0.1\nnan\n18\n0\n0\n./airfoils/naca4412.af\n");
+    write_file("inf.prop",
+               "inf\n2\n0.254\n2\n\n0.05\ninf\n20\n0\n0\n./airfoils/naca4412.af\n"
+               "\n0.1\nnan\n18\n0\n0\n./airfoils/naca4412.af\n");
     write_file("ro.dat", "as it was\n");
     ASSERT_EQ(chmod("ro.dat", 0444), 0);
     write_file("huge.af", "huge\n./airfoils/coordinates/naca4412.dat\nhuge.pol\n");
@@ -1152,8 +1170,9 @@ TEST_F(Cli, HostileInputGetsAMessageWithItsReason) {
     const std::string long_name(300, 'n');
     // A station and operating point on which the root finder refuses its
     // bracket (it throws): the station fails, the program goes on.
-    write_file("tiny.prop", "tiny\n2\n0.254\n1\n\n1e-300\n0.018\n0\n0\n0\n"
-                            "./airfoils/naca4412.af\n");
+    write_file("tiny.prop",
+               "tiny\n2\n0.254\n1\n\n1e-300\n0.018\n0\n0\n0\n"
+               "./airfoils/naca4412.af\n");
     write_file("tiny.ba", "1\n\ntiny.prop\n" + std::string(sample_env) +
                               "\ntiny.csv\n1e308\n1\n1e308\n1e154\n1\n1e154\n");
     const struct {
@@ -1164,21 +1183,28 @@ TEST_F(Cli, HostileInputGetsAMessageWithItsReason) {
     } cases[] = {
         {{"analyse", "tiny.prop", sample_env, "--rpm", "1e308", "--velocity", "1e154",
           "--solver=robust", "--extend-polar"},
-         nullptr, 0, ""},
+         nullptr,
+         0,
+         ""},
         {{"batch", "tiny.ba", "--solver=robust", "--extend-polar"}, nullptr, 0, ""},
         {{"batch", "empty.ba"}, nullptr, 1, "holds no job"},
         {{"batch", "junk.ba"}, nullptr, 1, "holds no job"},
         {{"polars", "empty.bp"}, nullptr, 1, "holds no job"},
         {{"dxf", "inf.prop", "inf.dxf"}, nullptr, 1, "no finite numbers"},
         {{"ctb", "0.12", "0.02", "0.4", "ro.dat"}, nullptr, 1, "the file is read-only"},
-        {{"ctb", "0.12", "0.02", "0.4", "loop-a.dat"}, nullptr, 1, "Too many levels of symbolic links"},
+        {{"ctb", "0.12", "0.02", "0.4", "loop-a.dat"},
+         nullptr,
+         1,
+         "Too many levels of symbolic links"},
         {{"ctb", "0.12", "0.02", "0.4", long_name + ".dat"}, nullptr, 1, "File name too long"},
         {{"analyse", "huge.prop", sample_env}, nullptr, 1, "larger than 1 GiB"},
-        {{"plot", "userdata/sample_results.csv", "-o", "p.svg"}, "./missing", 1,
+        {{"plot", "userdata/sample_results.csv", "-o", "p.svg"},
+         "./missing",
+         1,
          "No such file or directory"},
     };
-    write_file("userdata/sample_results.csv", read_file(source_dir() +
-                                                        "/tests/fixtures/batch/sample_results.csv"));
+    write_file("userdata/sample_results.csv",
+               read_file(source_dir() + "/tests/fixtures/batch/sample_results.csv"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         const std::string out = capture_file(".out"), err = capture_file(".err");
@@ -1226,9 +1252,10 @@ TEST_F(Cli, PolarsTakeAnyTimeLimit) {
 // design and reshape
 
 const std::vector<std::string> drone_design = {
-    "design",     "mil.prop",   "--blades", "2",          "--diameter", "0.254", "--hub",
-    "0.04",       "--rpm",      "6000",     "--velocity", "12",         "--thrust",
-    "2.5",        "--airfoil",  "airfoils/naca4412.af"};
+    "design",     "mil.prop", "--blades",   "2",
+    "--diameter", "0.254",    "--hub",      "0.04",
+    "--rpm",      "6000",     "--velocity", "12",
+    "--thrust",   "2.5",      "--airfoil",  "airfoils/naca4412.af"};
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
@@ -1290,13 +1317,16 @@ TEST_F(Cli, DesignRefusesWhatCannotBeMet) {
         std::vector<std::string> more;
         std::string status, message;
     } cases[] = {
-        {{"--velocity", "0", "--cl", "0.5"}, "static_design",
+        {{"--velocity", "0", "--cl", "0.5"},
+         "static_design",
          "no propeller written: no design at zero flight speed: a blade of minimum induced loss "
          "needs a flight speed"},
-        {{"--thrust", "400", "--cl", "0.5"}, "thrust_unattainable",
+        {{"--thrust", "400", "--cl", "0.5"},
+         "thrust_unattainable",
          "no propeller written: the thrust cannot be reached with this diameter, rpm and flight "
          "speed"},
-        {{"--cl", "2.5"}, "cl_unattainable",
+        {{"--cl", "2.5"},
+         "cl_unattainable",
          "no propeller written: the polar does not reach the design lift coefficient at station"},
     };
     for (const auto& c : cases) {
@@ -1347,8 +1377,8 @@ TEST_F(Cli, DesignAndReshapeUsageErrors) {
 
 // reshape: the sample 10x6 as a 12-inch blade of 8 inches' pitch.
 TEST_F(Cli, ReshapeScalesAndRepitches) {
-    const run_result r = run_cli(
-        {"reshape", sample_prop, "big.prop", "--diameter", "0.3048", "--pitch", "0.2032"});
+    const run_result r =
+        run_cli({"reshape", sample_prop, "big.prop", "--diameter", "0.3048", "--pitch", "0.2032"});
     ASSERT_EQ(r.status, 0) << r.err;
     propeller before(sample_prop), after("big.prop");
     EXPECT_DOUBLE_EQ(after.diameter(), 0.3048);
@@ -1365,8 +1395,8 @@ TEST_F(Cli, ReshapeScalesAndRepitches) {
     const run_result j =
         run_cli({"reshape", sample_prop, "turned.prop", "--pitch-offset", "2", "--json"});
     ASSERT_EQ(j.status, 0) << j.err;
-    EXPECT_EQ(j.out.rfind("{\"status\":\"reshaped\",\"file\":\"turned.prop\",\"diameter\":0.254", 0),
-              0u)
+    EXPECT_EQ(
+        j.out.rfind("{\"status\":\"reshaped\",\"file\":\"turned.prop\",\"diameter\":0.254", 0), 0u)
         << j.out;
     propeller turned("turned.prop");
     before.rewind();
@@ -1395,9 +1425,7 @@ std::vector<std::string> cells_of(const std::string& line) {
 struct motor_by_hand {
     double kv, r, i0, us, rs;
     double current(double rpm) const { return (us - rpm / kv) / (r + rs); }
-    double torque(double rpm) const {
-        return (current(rpm) - i0) / (kv * 4 * std::acos(0.0) / 60);
-    }
+    double torque(double rpm) const { return (current(rpm) - i0) / (kv * 4 * std::acos(0.0) / 60); }
 };
 
 }  // namespace
@@ -1433,7 +1461,7 @@ TEST_F(Cli, MatchBalancesTorquesAtTheReportedRpm) {
             std::vector<double> v;
             for (const std::string& s : cell) v.push_back(std::stod(s));
             const double velocity = v[0], rpm = v[1], thrust = v[2], torque = v[3];
-            std::vector<std::string> analyse = {"analyse", sample_prop, sample_env, "--csv",
+            std::vector<std::string> analyse = {"analyse", sample_prop, sample_env,   "--csv",
                                                 "--rpm",   cell[1],     "--velocity", cell[0]};
             if (c.options.back() == "--solver=robust") analyse.push_back("--solver=robust");
             const run_result a = run_cli(analyse);
@@ -1493,17 +1521,18 @@ TEST_F(Cli, MatchWithoutRootExitsWithOne) {
 
 TEST_F(Cli, MatchFlagsTheCurrentLimit) {
     // 1400 rpm/V on 11.1 V: about 42 A in the 10x6, over its 18 A.
-    const run_result r = run_cli({"match", sample_prop, sample_env, "motors/outrunner_2212_1400kv.mot",
-                                  "--volts", "11.1", "--velocity", "10"});
+    const run_result r =
+        run_cli({"match", sample_prop, sample_env, "motors/outrunner_2212_1400kv.mot", "--volts",
+                 "11.1", "--velocity", "10"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("over Imax"), std::string::npos) << r.out;
-    const run_result csv = run_cli({"match", sample_prop, sample_env,
-                                    "motors/outrunner_2212_1400kv.mot", "--volts", "11.1",
-                                    "--velocity", "10", "--csv"});
+    const run_result csv =
+        run_cli({"match", sample_prop, sample_env, "motors/outrunner_2212_1400kv.mot", "--volts",
+                 "11.1", "--velocity", "10", "--csv"});
     EXPECT_EQ(cells_of(lines_of(csv.out).at(1)).back(), "1");
-    const run_result within = run_cli({"match", sample_prop, sample_env,
-                                       "motors/outrunner_2212_1400kv.mot", "--volts", "11.1",
-                                       "--throttle", "0.55", "--velocity", "10", "--csv"});
+    const run_result within =
+        run_cli({"match", sample_prop, sample_env, "motors/outrunner_2212_1400kv.mot", "--volts",
+                 "11.1", "--throttle", "0.55", "--velocity", "10", "--csv"});
     EXPECT_EQ(cells_of(lines_of(within.out).at(1)).back(), "0");
 }
 
@@ -1525,8 +1554,9 @@ TEST_F(Cli, MatchRefusesBrokenMotorsAndWrongArguments) {
             run_cli({"match", sample_prop, sample_env, "broken.mot", "--volts", "11.1"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, std::string("twirlo-cli: the motor file \"broken.mot\" is no motor file: ") +
-                             b.reason + "\n");
+        EXPECT_EQ(r.err,
+                  std::string("twirlo-cli: the motor file \"broken.mot\" is no motor file: ") +
+                      b.reason + "\n");
     }
     const run_result missing =
         run_cli({"match", sample_prop, sample_env, "nope.mot", "--volts", "11.1"});
@@ -1576,8 +1606,8 @@ TEST_F(Cli, MatchRanksSeveralPropellers) {
         coarse.station().angle(coarse.station().angle() + 3);
     ASSERT_EQ(coarse.save("coarse.prop"), 0);
     const run_result r =
-        run_cli({"match", sample_prop, "coarse.prop", sample_env, "--motor", sample_motor, "--volts",
-                 "11.1", "--solver", "robust", "--velocity", "12"});
+        run_cli({"match", sample_prop, "coarse.prop", sample_env, "--motor", sample_motor,
+                 "--volts", "11.1", "--solver", "robust", "--velocity", "12"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("propeller: sample 10x6 (propellers/sample_10x6.prop)"),
               std::string::npos);

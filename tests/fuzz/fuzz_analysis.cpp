@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (double& value : v) scan_double(p, line_end, value);
     const std::size_t rest = line_end < end ? static_cast<std::size_t>(end - line_end - 1) : 0;
     polar pol;
-    if (pol.load(fuzz_file(reinterpret_cast<const std::uint8_t*>(end - rest), rest)) != 0)
-        return 0;
+    if (pol.load(fuzz_file(reinterpret_cast<const std::uint8_t*>(end - rest), rest)) != 0) return 0;
 
     station_input s;
     s.radius = v[0];

@@ -1,6 +1,6 @@
 // Polar files (.pol), with lookups in what was read.
-#include "fuzz_file.h"
 #include "core/polar.h"
+#include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     polar pol;

@@ -1,8 +1,8 @@
 // Propeller files (.prop), analysed once as they load: the stations' airfoil
 // files are whatever the input names.
 #include "core/analysis.h"
-#include "fuzz_file.h"
 #include "core/propeller.h"
+#include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     propeller prop;

@@ -40,13 +40,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string& input = fuzz_file(data + 1, size - 1);
     switch (data[0] % 8) {
-    case 0: round_trip<environment>(input, &environment::load, &environment::save); break;
-    case 1: round_trip<polar>(input, &polar::load, &polar::save); break;
-    case 2: round_trip<airfoil>(input, &airfoil::load_selig, &airfoil::save_selig); break;
-    case 3: round_trip<airfoil>(input, &airfoil::load, &airfoil::save); break;
-    case 4: round_trip<propeller>(input, &propeller::load, &propeller::save); break;
-    case 5: round_trip<batch_analysis>(input, &batch_analysis::load, &batch_analysis::save); break;
-    case 6: round_trip<batch_polar>(input, &batch_polar::load, &batch_polar::save); break;
+    case 0:
+        round_trip<environment>(input, &environment::load, &environment::save);
+        break;
+    case 1:
+        round_trip<polar>(input, &polar::load, &polar::save);
+        break;
+    case 2:
+        round_trip<airfoil>(input, &airfoil::load_selig, &airfoil::save_selig);
+        break;
+    case 3:
+        round_trip<airfoil>(input, &airfoil::load, &airfoil::save);
+        break;
+    case 4:
+        round_trip<propeller>(input, &propeller::load, &propeller::save);
+        break;
+    case 5:
+        round_trip<batch_analysis>(input, &batch_analysis::load, &batch_analysis::save);
+        break;
+    case 6:
+        round_trip<batch_polar>(input, &batch_polar::load, &batch_polar::save);
+        break;
     case 7: {
         const std::string first = input + ".1", second = input + ".2";
         results r;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/textio.h"
 #include "fake_dialogs.h"
 #include "gui/gui.h"
 #include "test_support.h"
-#include "core/textio.h"
 
 // A polar over Reynolds numbers 1e4 to 1e6 and angles -10 to 15 degrees:
 // cl = 0.2 + 0.1 * aoa, cd = 0.01 + 0.005 * cl^2.

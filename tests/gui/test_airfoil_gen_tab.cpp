@@ -64,12 +64,11 @@ TEST(AirfoilGenerationTab, Widgets) {
     const field fields[] = {
         {g.value_ag_camber, 65, "max chamber:", "enter maximal camber as a fraction of chord = 1",
          0.1},
-        {g.value_ag_position, 85, "position:",
-         "enter the position of maximal camber as fraction of chord = 1", 0.4},
+        {g.value_ag_position, 85,
+         "position:", "enter the position of maximal camber as fraction of chord = 1", 0.4},
         {g.value_ag_thickness, 110, "thickness:", "enter thickness as a fraction of chord = 1",
          0.01},
-        {g.value_ag_abs_thickness, 360, "thickness [m]:", "enter the absolute thickness.",
-         0.001},
+        {g.value_ag_abs_thickness, 360, "thickness [m]:", "enter the absolute thickness.", 0.001},
     };
     for (const field& f : fields) {
         expect_widget(f.widget, 445, f.y, 70, 25, f.label, f.tooltip);
@@ -189,9 +188,11 @@ TEST(AirfoilGenerationTab, GenerateSkipsStationsWithoutChord) {
         const char* message;  // nullptr: none
     };
     const chord_case cases[] = {
-        {{0.1, 0, 0.05}, {1, 3},
+        {{0.1, 0, 0.05},
+         {1, 3},
          "No coordinates file was written for station 2: its chord is 0 or less."},
-        {{0, -0.1, 0.05}, {3},
+        {{0, -0.1, 0.05},
+         {3},
          "No coordinates file was written for stations 1, 2: their chord is 0 or less."},
         {{0.1}, {1}, nullptr},
     };

@@ -13,9 +13,9 @@
 #include <FL/Fl.H>
 
 #include "core/environment.h"
+#include "core/propeller.h"
 #include "fake_dialogs.h"
 #include "gui/gui.h"
-#include "core/propeller.h"
 #include "test_support.h"
 #include "widget_find.h"
 
@@ -133,19 +133,35 @@ struct batch_tab {
 
 batch_tab ba_tab(gui& g) {
     batch_analysis& b = g.analysis_batch;
-    return {"Batch Analysis", "batch-analysis file", g.group_ba, g.counter_ba_job,
-            g.output_ba_jobs, g.input_ba_prop_file, "./batch_analysis/",
-            "batch-analysis (*.ba)", [&b] { return b.jobs(); }, [&b] { return b.nr_of_job(); },
-            [&b] { return b.prop_file(); }, [&b](int n) { return b.goto_job(n); },
+    return {"Batch Analysis",
+            "batch-analysis file",
+            g.group_ba,
+            g.counter_ba_job,
+            g.output_ba_jobs,
+            g.input_ba_prop_file,
+            "./batch_analysis/",
+            "batch-analysis (*.ba)",
+            [&b] { return b.jobs(); },
+            [&b] { return b.nr_of_job(); },
+            [&b] { return b.prop_file(); },
+            [&b](int n) { return b.goto_job(n); },
             [&b] { return b.rewind(); }};
 }
 
 batch_tab pc_tab(gui& g) {
     batch_polar& b = g.polar_batch;
-    return {"Polardata Calculation", "batch-polar file", g.group_pc, g.counter_pc_job,
-            g.output_pc_jobs, g.input_pc_coordinates_file, "./batch_polar/",
-            "batch-polar (*.bp)", [&b] { return b.jobs(); }, [&b] { return b.nr_of_job(); },
-            [&b] { return b.coordinates_file(); }, [&b](int n) { return b.goto_job(n); },
+    return {"Polardata Calculation",
+            "batch-polar file",
+            g.group_pc,
+            g.counter_pc_job,
+            g.output_pc_jobs,
+            g.input_pc_coordinates_file,
+            "./batch_polar/",
+            "batch-polar (*.bp)",
+            [&b] { return b.jobs(); },
+            [&b] { return b.nr_of_job(); },
+            [&b] { return b.coordinates_file(); },
+            [&b](int n) { return b.goto_job(n); },
             [&b] { return b.rewind(); }};
 }
 
@@ -218,8 +234,8 @@ TEST(BatchAnalysisTab, Widgets) {
     EXPECT_EQ(g.counter_ba_job->step(), 1);
     expect_count_field(g.value_ba_rpm_steps, 9999);
     expect_count_field(g.value_ba_velocity_steps, 9999);
-    for (Fl_Value_Input* v : {g.value_ba_rpm_from, g.value_ba_rpm_to, g.value_ba_velocity_from,
-                              g.value_ba_velocity_to})
+    for (Fl_Value_Input* v :
+         {g.value_ba_rpm_from, g.value_ba_rpm_to, g.value_ba_velocity_from, g.value_ba_velocity_to})
         expect_plain_field(v);
     // The progress line lies on the tab, outside the frame "batch", and is
     // empty while nothing runs; "cancel" stands above it, over the tab set,
@@ -279,9 +295,9 @@ TEST(PolarCalculationTab, Widgets) {
     expect_count_field(g.value_pc_panels, 999);
     expect_count_field(g.value_pc_iterations, 9999);
     expect_count_field(g.value_pc_rnr_steps, 9999);
-    for (Fl_Value_Input* v : {g.value_pc_le_te, g.value_pc_ncrit, g.value_pc_rnr_from,
-                              g.value_pc_rnr_to, g.value_pc_aoa_from, g.value_pc_aoa_to_pos,
-                              g.value_pc_aoa_to_neg, g.value_pc_aoa_inc})
+    for (Fl_Value_Input* v :
+         {g.value_pc_le_te, g.value_pc_ncrit, g.value_pc_rnr_from, g.value_pc_rnr_to,
+          g.value_pc_aoa_from, g.value_pc_aoa_to_pos, g.value_pc_aoa_to_neg, g.value_pc_aoa_inc})
         expect_plain_field(v);
     EXPECT_EQ(g.box_pc_progress->parent(), tab);
     expect_rows({{g.button_pc_cancel, g.window_main, 600, 520, 80, 25, "cancel",
@@ -319,9 +335,9 @@ TEST(PolarCalculationTab, StartShowsTheDefaultJob) {
     EXPECT_EQ(g.output_pc_jobs->value(), 1);
     EXPECT_STREQ(g.input_pc_coordinates_file->value(), "not set");
     EXPECT_STREQ(g.input_pc_save_to->value(), "not set");
-    Fl_Value_Input* fields[] = {g.value_pc_panels,    g.value_pc_le_te,     g.value_pc_ncrit,
-                                g.value_pc_iterations, g.value_pc_rnr_from,  g.value_pc_rnr_steps,
-                                g.value_pc_rnr_to,    g.value_pc_aoa_from,  g.value_pc_aoa_to_pos,
+    Fl_Value_Input* fields[] = {g.value_pc_panels,     g.value_pc_le_te,    g.value_pc_ncrit,
+                                g.value_pc_iterations, g.value_pc_rnr_from, g.value_pc_rnr_steps,
+                                g.value_pc_rnr_to,     g.value_pc_aoa_from, g.value_pc_aoa_to_pos,
                                 g.value_pc_aoa_to_neg, g.value_pc_aoa_inc};
     const double values[] = {100, 1, 9, 100, 1000, 11, 101000, 0, 25, 15, 1};
     for (int i = 0; i < 11; ++i) EXPECT_EQ(fields[i]->value(), values[i]) << i;
@@ -520,8 +536,8 @@ const std::vector<chooser_case> chooser_cases = {
      [](gui& g) { return g.analysis_batch.env_file(); }},
     {false, "save to", "./userdata/", "results (*.csv)", dialogs::create, "save *.csv",
      [](gui& g) { return g.analysis_batch.save_to(); }},
-    {true, "select coordinates", "./airfoils/coordinates/", "coordinates (*.dat)",
-     dialogs::single, "load *.dat", [](gui& g) { return g.polar_batch.coordinates_file(); }},
+    {true, "select coordinates", "./airfoils/coordinates/", "coordinates (*.dat)", dialogs::single,
+     "load *.dat", [](gui& g) { return g.polar_batch.coordinates_file(); }},
     {true, "save to", "./polars/", "polardata (*.pol)", dialogs::create, "save *.pol",
      [](gui& g) { return g.polar_batch.save_to(); }},
 };
@@ -582,8 +598,7 @@ struct count_case {
     double shown;
     int stored;
 };
-const count_case count_cases[] = {
-    {7.9, 7}, {-2.5, -2}, {0, 0}, {1e12, INT_MAX}, {-1e12, INT_MIN}};
+const count_case count_cases[] = {{7.9, 7}, {-2.5, -2}, {0, 0}, {1e12, INT_MAX}, {-1e12, INT_MIN}};
 
 TEST(BatchAnalysisTab, SetAndAddStoreEveryShownField) {
     for (const count_case& c : count_cases) {
@@ -712,17 +727,19 @@ TEST(BatchAnalysisTab, ExecuteReportsFailuresInOneMessage) {
         g.analysis_batch.clear();
         g.analysis_batch.add_job("p.prop", "e.env", "six.csv", 500, 2, 3500, 0.1, 3, 10.1);
         g.analysis_batch.add_job("p.prop", "e.env", "two.csv", 1000, 1, 1000, 1, 2, 2);
-        if (failing) g.analysis_batch.add_job("missing.prop", "e.env", "none.csv", 1000, 1, 1000, 1, 2, 2);
+        if (failing)
+            g.analysis_batch.add_job("missing.prop", "e.env", "none.csv", 1000, 1, 1000, 1, 2, 2);
         show_job(ba_tab(g), 2);
         press(g.group_ba, "EXECUTE");
         EXPECT_EQ(read_lines("six.csv").size(), 7u);  // heading and six points
         EXPECT_EQ(read_lines("two.csv").size(), 3u);
         if (failing) {
             ASSERT_EQ(fake.messages.size(), 1u);
-            EXPECT_EQ(fake.messages[0],
-                      "The batch did not complete.\n\n"
-                      "job 3: failed, 0 of 2 points; results file \"none.csv\" written\n"
-                      "  the propeller file \"missing.prop\" could not be loaded: 2 points skipped\n");
+            EXPECT_EQ(
+                fake.messages[0],
+                "The batch did not complete.\n\n"
+                "job 3: failed, 0 of 2 points; results file \"none.csv\" written\n"
+                "  the propeller file \"missing.prop\" could not be loaded: 2 points skipped\n");
         } else {
             EXPECT_TRUE(fake.messages.empty());
         }
@@ -755,7 +772,8 @@ TEST(BatchAnalysisTab, CancelOrCloseDuringARun) {
         {
             run_watch watch(g, g.group_ba, g.box_ba_progress, g.counter_ba_job, g.button_ba_cancel,
                             [&](const snapshot& s) {
-                                if (asked || s.progress.find(" - point ") == std::string::npos) return;
+                                if (asked || s.progress.find(" - point ") == std::string::npos)
+                                    return;
                                 asked = true;
                                 if (close)
                                     g.window_main->do_callback();
@@ -767,7 +785,8 @@ TEST(BatchAnalysisTab, CancelOrCloseDuringARun) {
         }
         ASSERT_TRUE(asked);
         expect_held(seen);
-        for (const snapshot& s : seen) EXPECT_EQ(s.progress.rfind("job 1 of 2", 0), 0u) << s.progress;
+        for (const snapshot& s : seen)
+            EXPECT_EQ(s.progress.rfind("job 1 of 2", 0), 0u) << s.progress;
         const std::size_t rows = read_lines("big.csv").size() - 1;
         EXPECT_GT(rows, 0u);
         EXPECT_LT(rows, 1000000u);
@@ -781,9 +800,11 @@ TEST(BatchAnalysisTab, CancelOrCloseDuringARun) {
         ASSERT_EQ(fake.messages.size(), 1u);
         EXPECT_EQ(fake.messages[0],
                   "The batch did not complete.\n\nThe batch was cancelled.\n"
-                  "job 1: cancelled, " + std::to_string(rows) + " of 1000000 points; results file "
-                  "\"big.csv\" written with what was computed before\n"
-                  "job 2: not run; results file \"two.csv\" left as it was\n");
+                  "job 1: cancelled, " +
+                      std::to_string(rows) +
+                      " of 1000000 points; results file "
+                      "\"big.csv\" written with what was computed before\n"
+                      "job 2: not run; results file \"two.csv\" left as it was\n");
     }
 }
 
@@ -825,7 +846,8 @@ TEST(PolarCalculationTab, ExecuteShowsProgressAndCancels) {
         EXPECT_STREQ(g.input_pc_save_to->value(), "first.pol");
         if (!cancel) {
             EXPECT_TRUE(fake.messages.empty());
-            EXPECT_EQ(read_lines("first.pol").size(), 9u);  // three Reynolds numbers of three angles
+            EXPECT_EQ(read_lines("first.pol").size(),
+                      9u);  // three Reynolds numbers of three angles
             EXPECT_EQ(read_lines("second.pol").size(), 3u);
             continue;
         }
@@ -835,9 +857,12 @@ TEST(PolarCalculationTab, ExecuteShowsProgressAndCancels) {
         ASSERT_EQ(fake.messages.size(), 1u);
         EXPECT_EQ(fake.messages[0],
                   "The batch did not complete.\n\nThe batch was cancelled.\n"
-                  "job 1: cancelled, 1 of 3 Reynolds numbers, 3 points; polar file \"first.pol\" left as it was\n"
-                  "job 2: cancelled, 0 of 1 Reynolds numbers, 0 points; polar file \"second.pol\" not written\n");
-        for (const std::string& pid : read_lines("hung.pids")) EXPECT_TRUE(process_ends(std::stoi(pid)));
+                  "job 1: cancelled, 1 of 3 Reynolds numbers, 3 points; polar file \"first.pol\" "
+                  "left as it was\n"
+                  "job 2: cancelled, 0 of 1 Reynolds numbers, 0 points; polar file \"second.pol\" "
+                  "not written\n");
+        for (const std::string& pid : read_lines("hung.pids"))
+            EXPECT_TRUE(process_ends(std::stoi(pid)));
     }
 }
 

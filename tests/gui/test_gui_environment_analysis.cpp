@@ -147,8 +147,8 @@ TEST_F(Tabs, OneStationGivesOneEntryPerChart) {
     write_prop("one.prop", "one", 2, 0.5, {{0.2, 0.03, 20, 0, 0, "a.af"}});
     load_prop("one.prop");
     g->button_an_analyse_cb();
-    for (Fl_Plot_Box* c : {g->chart_an_thrust, g->chart_an_torque, g->chart_an_rnr,
-                           g->chart_an_aoa, g->chart_an_cl, g->chart_an_error}) {
+    for (Fl_Plot_Box* c : {g->chart_an_thrust, g->chart_an_torque, g->chart_an_rnr, g->chart_an_aoa,
+                           g->chart_an_cl, g->chart_an_error}) {
         EXPECT_EQ(content(c).x, (std::vector<double>{0.2})) << c->label();
         // One value still gets a range around it.
         const plot_frame fr = c->frames()[0];
@@ -167,8 +167,8 @@ TEST_F(Tabs, MissingPolarShowsErrorFour) {
     g->button_an_analyse_cb();
     EXPECT_EQ(content(g->chart_an_error).y, (std::vector<double>{0, 4}));
     // The failed station has no value: it is marked, not charted as 0.
-    for (Fl_Plot_Box* c : {g->chart_an_thrust, g->chart_an_torque, g->chart_an_rnr,
-                           g->chart_an_aoa, g->chart_an_cl}) {
+    for (Fl_Plot_Box* c : {g->chart_an_thrust, g->chart_an_torque, g->chart_an_rnr, g->chart_an_aoa,
+                           g->chart_an_cl}) {
         EXPECT_EQ(content(c).x, (std::vector<double>{0.1})) << c->label();
         EXPECT_EQ(content(c).failed_x, (std::vector<double>{0.3})) << c->label();
     }

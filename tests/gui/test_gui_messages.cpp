@@ -14,10 +14,10 @@ namespace {
 
 struct row {
     const char* what;
-    const char* answer;                // the chosen file name
-    void (gui::*callback)();           // the button pressed
-    bool three_stations;               // propeller three.prop loaded first
-    const char* message;               // "" for none
+    const char* answer;       // the chosen file name
+    void (gui::*callback)();  // the button pressed
+    bool three_stations;      // propeller three.prop loaded first
+    const char* message;      // "" for none
 };
 
 const row rows[] = {
@@ -84,10 +84,10 @@ TEST(Messages, CancelledChoosersSayNothing) {
     scratch_dir dir;
     fake_dialogs fake;
     gui g(fake.seam());
-    for (auto cb : {&gui::button_pe_save_prop_cb, &gui::button_pe_load_prop_cb,
-                    &gui::button_pe_select_aff_cb, &gui::button_pe_save_airfoil_cb,
-                    &gui::button_pe_load_airfoil_cb, &gui::button_pe_export_dxf_cb,
-                    &gui::button_ee_save_cb, &gui::button_ee_load_cb}) {
+    for (auto cb :
+         {&gui::button_pe_save_prop_cb, &gui::button_pe_load_prop_cb, &gui::button_pe_select_aff_cb,
+          &gui::button_pe_save_airfoil_cb, &gui::button_pe_load_airfoil_cb,
+          &gui::button_pe_export_dxf_cb, &gui::button_ee_save_cb, &gui::button_ee_load_cb}) {
         (g.*cb)();
     }
     EXPECT_EQ(fake.requests.size(), 8u);

@@ -324,10 +324,10 @@ TEST_F(EmptyPropeller, ShowsEmptyStationAndAirfoilFields) {
 
 TEST_F(EmptyPropeller, RefusesEveryStationOperation) {
     void (gui::*operations[])() = {
-        &gui::counter_pe_station_cb,       &gui::button_pe_del_sta_cb,
-        &gui::button_pe_select_aff_cb,     &gui::button_pe_set_sta_values_cb,
-        &gui::button_pe_select_coords_cb,  &gui::button_pe_select_polars_cb,
-        &gui::button_pe_save_airfoil_cb,   &gui::button_pe_load_airfoil_cb,
+        &gui::counter_pe_station_cb,      &gui::button_pe_del_sta_cb,
+        &gui::button_pe_select_aff_cb,    &gui::button_pe_set_sta_values_cb,
+        &gui::button_pe_select_coords_cb, &gui::button_pe_select_polars_cb,
+        &gui::button_pe_save_airfoil_cb,  &gui::button_pe_load_airfoil_cb,
     };
     g->value_pe_radius->value(0.1);
     for (auto op : operations) {
@@ -358,8 +358,8 @@ TEST_F(EmptyPropeller, AddAsNewStationShowsTheNewStation) {
 
 TEST_F(EmptyPropeller, AnalysisLeavesTheChartsEmpty) {
     g->button_an_analyse_cb();
-    for (Fl_Plot_Box* c : {g->chart_an_thrust, g->chart_an_torque, g->chart_an_rnr,
-                           g->chart_an_aoa, g->chart_an_cl, g->chart_an_error}) {
+    for (Fl_Plot_Box* c : {g->chart_an_thrust, g->chart_an_torque, g->chart_an_rnr, g->chart_an_aoa,
+                           g->chart_an_cl, g->chart_an_error}) {
         EXPECT_TRUE(content(c).x.empty()) << c->label();
         EXPECT_TRUE(content(c).failed_x.empty()) << c->label();
     }

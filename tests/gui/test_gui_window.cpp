@@ -8,8 +8,8 @@
 #include <string>
 
 #include "chart_content.h"
-#include "fake_dialogs.h"
 #include "core/version.h"
+#include "fake_dialogs.h"
 #include "gui/gui.h"
 #include "test_support.h"
 #include "widget_find.h"
@@ -28,9 +28,9 @@ TEST(Window, FrameAndTabs) {
     EXPECT_FALSE(g.window_main->shown());
     ASSERT_EQ(g.tabs_main->children(), 7);
 
-    const char* titles[] = {"Propeller Editor", "Environment Editor", "Analysis",
-                            "Batch Analysis", "Polardata Calculation", "Airfoil Generation",
-                            "Info"};
+    const char* titles[] = {
+        "Propeller Editor",      "Environment Editor", "Analysis", "Batch Analysis",
+        "Polardata Calculation", "Airfoil Generation", "Info"};
     Fl_Group* members[] = {g.group_pe, g.group_ee, g.group_an, g.group_ba,
                            g.group_pc, g.group_ag, nullptr};
     for (int i = 0; i < 7; ++i) {
@@ -132,8 +132,7 @@ TEST(Window, ChoosersOfEveryFileButton) {
     const row rows[] = {
         {0, "save", "./propellers/", "propeller (*.prop)", dialogs::create, "save *.prop"},
         {0, "load", "./propellers/", "propeller (*.prop)", dialogs::single, "load *.prop"},
-        {1, "select airfoil file", "./airfoils/", "airfoil (*.af)", dialogs::single,
-         "load *.af"},
+        {1, "select airfoil file", "./airfoils/", "airfoil (*.af)", dialogs::single, "load *.af"},
         {2, "select coordinates", "./airfoils/coordinates/", "selig coordinates (*.dat)",
          dialogs::single, "load *.dat"},
         {2, "select polardata", "./polars/", "polar (*.pol)", dialogs::single, "load *.pol"},

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "core/textio.h"
 #include "editor_fixtures.h"
 #include "fake_dialogs.h"
 #include "gui/gui.h"
 #include "gui/result_fields.h"
 #include "test_support.h"
-#include "core/textio.h"
 #include "widget_find.h"
 
 namespace {
@@ -53,8 +53,7 @@ TEST(ResultReasons, EveryValueWithoutMeaningSaysWhy) {
         {tot_res(3000, 5, 10, 0.3, 94, 0.2, 0.53, 0.1, 0.04, 0), "efficiency:", 0.53, ""},
         {tot_res(3000, 20, -3, -0.1, -31, 0.8, 2.31, -0.03, -0.01, 0), "efficiency:", 2.31,
          "windmilling"},
-        {tot_res(3000, 20, -3, 0.1, 31, 0.8, -1.9, -0.03, 0.01, 0), "efficiency:", -1.9,
-         "brakes"},
+        {tot_res(3000, 20, -3, 0.1, 31, 0.8, -1.9, -0.03, 0.01, 0), "efficiency:", -1.9, "brakes"},
         {tot_res(3000, 0, 0, 0, 0, 0, nan, 0, 0, 0), "efficiency:", nan, "the power is 0"},
         {tot_res(0, 5, 0, 0, 0, inf, nan, nan, nan, 0), "advance-ratio:", inf, "the rpm is 0"},
         {tot_res(0, 5, 0, 0, 0, inf, nan, nan, nan, 0), "ct:", nan, "the rpm is 0"},
@@ -158,8 +157,9 @@ TEST_F(ResultMarks, NoLoadAndExtendedStationsAreMarked) {
     fl_font(FL_HELVETICA, 13);
     for (int c = 0; c < w.table->cols(); ++c) {
         int tw = 0, th = 0;
-        const char* names[] = {"radius [m]", "chord [m]", "angle [deg]", "thrust [N/m]",
-                               "torque [N*m/m]", "reynoldsnr", "aoa [deg]", "cl", "error", "note"};
+        const char* names[] = {"radius [m]",     "chord [m]",  "angle [deg]", "thrust [N/m]",
+                               "torque [N*m/m]", "reynoldsnr", "aoa [deg]",   "cl",
+                               "error",          "note"};
         fl_measure(names[c], tw, th, 0);
         EXPECT_GE(w.table->col_width(c), tw + 8) << names[c];
     }
@@ -190,8 +190,7 @@ TEST(ProgressLine, LongTextsAreDrawnSmallerToFit) {
     int w = 0, h = 0;
     fl_measure(text, w, h, 0);
     EXPECT_LE(w, width);
-    EXPECT_EQ(fitting_font_size("job 1 of 1", FL_HELVETICA, FL_NORMAL_SIZE, width),
-              FL_NORMAL_SIZE);
+    EXPECT_EQ(fitting_font_size("job 1 of 1", FL_HELVETICA, FL_NORMAL_SIZE, width), FL_NORMAL_SIZE);
 }
 
 // Reading a large file runs off the window's thread: the window goes on
@@ -200,7 +199,8 @@ TEST_F(ResultMarks, PlotReadsOffTheWindowsThreadAndCancels) {
     results small, large;
     small.clear();
     large.clear();
-    for (double v : {1.0, 2.0, 3.0}) small.add_data(3000, v, 5, 0.1, 50, v / 12.5, 0.5, 0.1, 0.04, 0);
+    for (double v : {1.0, 2.0, 3.0})
+        small.add_data(3000, v, 5, 0.1, 50, v / 12.5, 0.5, 0.1, 0.04, 0);
     for (int i = 0; i < 200000; ++i)
         large.add_data(1000 + i % 400, i / 400.0, 5, 0.1, 50, 0.1, 0.5, 0.1, 0.04, 0);
     ASSERT_EQ(small.save_csv("small.csv"), 0);
@@ -239,8 +239,8 @@ TEST_F(ResultMarks, PlotReadsOffTheWindowsThreadAndCancels) {
 // and closes the window. Without a batch Escape closes at once.
 TEST(EscapeKey, AsksBeforeCancellingARunningBatch) {
     scratch_dir dir;
-    write_prop("p.prop", "p", 2, 0.25, {{0.05, 0.02, 20, 0, 0, "none.af"},
-                                        {0.1, 0.02, 15, 0, 0, "none.af"}});
+    write_prop("p.prop", "p", 2, 0.25,
+               {{0.05, 0.02, 20, 0, 0, "none.af"}, {0.1, 0.02, 15, 0, 0, "none.af"}});
     ASSERT_EQ(environment().save("e.env"), 0);
     fake_dialogs fake;
     fake.replies = {false, true};
@@ -255,8 +255,7 @@ TEST(EscapeKey, AsksBeforeCancellingARunningBatch) {
         static void look(void* data) {
             escape* e = static_cast<escape*>(data);
             const char* line = e->g->box_ba_progress->label();
-            if (line == nullptr || std::string(line).find(" - point ") == std::string::npos)
-                return;
+            if (line == nullptr || std::string(line).find(" - point ") == std::string::npos) return;
             if (e->presses == 1) e->shown_after_no = e->g->window_main->shown() != 0;
             if (e->presses >= 2) return;
             ++e->presses;

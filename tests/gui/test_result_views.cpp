@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/textio.h"
 #include "editor_fixtures.h"
 #include "fake_dialogs.h"
 #include "gui/gui.h"
 #include "test_support.h"
-#include "core/textio.h"
 #include "widget_find.h"
 
 namespace {
@@ -129,8 +129,9 @@ void run_batch(gui& g) {
 TEST_F(ResultViews, PlotShowsTheJobsResultsAndSavesThemAsPngOrSvg) {
     press(g->group_ba, "plot");  // the default job's results file does not exist
     ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_EQ(fake.messages[0], "There is no results file \"not set\" to plot yet: job 1 "
-                                "writes it when the batch runs (\"EXECUTE\").");
+    EXPECT_EQ(fake.messages[0],
+              "There is no results file \"not set\" to plot yet: job 1 "
+              "writes it when the batch runs (\"EXECUTE\").");
     EXPECT_TRUE(!g->window_ba_plot || !g->window_ba_plot->window->shown());
 
     run_batch(*g);
@@ -225,8 +226,9 @@ TEST_F(ResultViews, MotorWindowLoadsSavesMatchesAndSweeps) {
     fake.answer("broken.mot");
     press(w.window, "load");
     ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_EQ(fake.messages[0], "The motor file \"broken.mot\" was not loaded: the resistance "
-                                "R must be greater than 0.");
+    EXPECT_EQ(fake.messages[0],
+              "The motor file \"broken.mot\" was not loaded: the resistance "
+              "R must be greater than 0.");
     EXPECT_EQ(w.value_resistance->value(), 0.1);
 
     // save: the fields as a motor file.
@@ -242,8 +244,7 @@ TEST_F(ResultViews, MotorWindowLoadsSavesMatchesAndSweeps) {
     press(w.window, "match");
     supply s;
     s.volts = 22.2;
-    const match_point p =
-        match_motor(g->prop, g->env, w.motor_values(), s, g->solver.options(), 8);
+    const match_point p = match_motor(g->prop, g->env, w.motor_values(), s, g->solver.options(), 8);
     ASSERT_EQ(p.outcome, match_outcome::matched) << match_outcome_text(p.outcome);
     EXPECT_EQ(g->solver.options().solver, solver_kind::robust);
     EXPECT_EQ(w.output_rpm->value(), p.motor.rpm);

@@ -13,26 +13,26 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include "core/propeller.h"
 #include "gui/widgets/Fl_Airfoil_Box.h"
 #include "gui/widgets/Fl_Plot_Box.h"
 #include "gui/widgets/Fl_Propeller_Box.h"
-#include "core/propeller.h"
 #include "test_support.h"
 
 namespace {
 
 // The views with their draw() callable from the test.
 struct airfoil_view : Fl_Airfoil_Box {
-    using Fl_Airfoil_Box::Fl_Airfoil_Box;
     using Fl_Airfoil_Box::draw;
+    using Fl_Airfoil_Box::Fl_Airfoil_Box;
 };
 struct blade_view : Fl_Propeller_Box {
-    using Fl_Propeller_Box::Fl_Propeller_Box;
     using Fl_Propeller_Box::draw;
+    using Fl_Propeller_Box::Fl_Propeller_Box;
 };
 struct plot_view : Fl_Plot_Box {
-    using Fl_Plot_Box::Fl_Plot_Box;
     using Fl_Plot_Box::draw;
+    using Fl_Plot_Box::Fl_Plot_Box;
 };
 
 using rgb = std::array<int, 3>;

@@ -20,15 +20,13 @@ class WorkingDirectory : public ::testing::Test {
 protected:
     void SetUp() override {
         root = fs::temp_directory_path() /
-               ("twirlo-workdir-" + std::string(::testing::UnitTest::GetInstance()
-                                                    ->current_test_info()
-                                                    ->name()));
+               ("twirlo-workdir-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         fs::create_directories(root / "home");
         fs::create_directories(root / "elsewhere");
         fs::create_directories(root / "prefix/share");
-        fs::copy(source_dir() + "/data", root / "prefix/share/twirlo",
-                 fs::copy_options::recursive);
+        fs::copy(source_dir() + "/data", root / "prefix/share/twirlo", fs::copy_options::recursive);
         places.current = (root / "elsewhere").string();
         places.installed = (root / "prefix/share/twirlo").string();
         places.home = (root / "home").string();

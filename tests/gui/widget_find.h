@@ -46,8 +46,8 @@ inline void expect_alone(Fl_Group* g, const Fl_Widget* w) {
             expect_alone(sub, w);
             continue;
         }
-        EXPECT_FALSE(overlaps(c, w)) << (c->label() ? c->label() : "(no label)") << " at "
-                                     << c->x() << "," << c->y();
+        EXPECT_FALSE(overlaps(c, w))
+            << (c->label() ? c->label() : "(no label)") << " at " << c->x() << "," << c->y();
     }
 }
 

@@ -23,7 +23,8 @@ std::vector<point> contour(airfoil& foil) {
     return pts;
 }
 
-void expect_points(const std::vector<point>& got, const std::vector<point>& want, double tol = 1e-12) {
+void expect_points(const std::vector<point>& got, const std::vector<point>& want,
+                   double tol = 1e-12) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_NEAR(got[i].x, want[i].x, tol) << "point " << i;
@@ -57,17 +58,22 @@ TEST(Selig, CoordinateLinesAreReadByTheRules) {
     const std::string long_tail(1020 - 8, ' ');  // "0.3 0.01" is 8 characters
     const std::vector<selig_case> cases = {
         {"lines without two leading numbers and out-of-bounds points are skipped",
-         "1.0 0.0\n61. 61.\n0.5 0.05\nabc\n2.0 0.0\n0.5 1.0\n", {{1, 0}, {0.5, 0.05}}},
+         "1.0 0.0\n61. 61.\n0.5 0.05\nabc\n2.0 0.0\n0.5 1.0\n",
+         {{1, 0}, {0.5, 0.05}}},
         {"blank lines, headings and lone numbers are no points",
-         "\n   \nupper surface\n0.5\n0.4 0.03\n", {{0.4, 0.03}}},
-        {"bounds are strict", "-0.5 0\n0 1\n1.5 0\n0 -1\n-0.49 0.99\n1.49 -0.99\n",
+         "\n   \nupper surface\n0.5\n0.4 0.03\n",
+         {{0.4, 0.03}}},
+        {"bounds are strict",
+         "-0.5 0\n0 1\n1.5 0\n0 -1\n-0.49 0.99\n1.49 -0.99\n",
          {{-0.49, 0.99}, {1.49, -0.99}}},
         {"white space, exponents, signs and trailing text",
-         "  0.2\t0.01\n1e-1 -2E-2 tail\n+0.5 +0.1\n", {{0.2, 0.01}, {0.1, -0.02}, {0.5, 0.1}}},
+         "  0.2\t0.01\n1e-1 -2E-2 tail\n+0.5 +0.1\n",
+         {{0.2, 0.01}, {0.1, -0.02}, {0.5, 0.1}}},
         {"CR LF line ends", "1 0\r\n0 0\r\n", {{1, 0}, {0, 0}}},
         {"an explicit (0, 0) is a point", "0 0\n0.0 0.0\n", {{0, 0}, {0, 0}}},
         {"1020 characters are read, 1021 skipped",
-         "0.3 0.01" + long_tail + "\n0.3 0.02" + long_tail + " \n", {{0.3, 0.01}}},
+         "0.3 0.01" + long_tail + "\n0.3 0.02" + long_tail + " \n",
+         {{0.3, 0.01}}},
     };
     for (const selig_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,7 +138,7 @@ TEST(Airfoil, GetPointPlacesSectionAboutQuarterChord) {
         point in, out;
     };
     const std::vector<placement> cases = {
-        {2, 0, {1, 0}, {1.5, 0}},     {1, 90, {1, 0}, {0, -0.75}}, {1, 90, {0, 0}, {0, 0.25}},
+        {2, 0, {1, 0}, {1.5, 0}},        {1, 90, {1, 0}, {0, -0.75}},    {1, 90, {0, 0}, {0, 0.25}},
         {1, 0, {0.3, 0.1}, {0.05, 0.1}}, {0.5, -90, {1, 0}, {0, 0.375}},
     };
     for (const placement& c : cases) {
@@ -299,7 +305,8 @@ TEST(Ctb, SpecialSections) {
     airfoil plate;
     plate.create_ctb(0, 0.4, 0.02);
     const std::vector<point> flat = contour(plate);
-    for (std::size_t i = 0; i < flat.size(); ++i) EXPECT_NEAR(flat[i].y, i < 91 ? 0.01 : -0.01, 1e-15);
+    for (std::size_t i = 0; i < flat.size(); ++i)
+        EXPECT_NEAR(flat[i].y, i < 91 ? 0.01 : -0.01, 1e-15);
 
     airfoil thin;
     thin.create_ctb(0.1, 0.4, 0);
@@ -345,8 +352,8 @@ TEST(Ctb, ContourThatIsNotFiniteIsNeverWritten) {
         bool finite;
     };
     const ctb_case cases[] = {
-        {0.1, 1, 0.01, false},   {0.1, 0.4, inf, false},   {nan, 0.4, 0.01, false},
-        {0.1, 0.4, nan, false},  {0.1, 0, 0.01, true},     {0.1, 0.999, 0.01, true},
+        {0.1, 1, 0.01, false},   {0.1, 0.4, inf, false}, {nan, 0.4, 0.01, false},
+        {0.1, 0.4, nan, false},  {0.1, 0, 0.01, true},   {0.1, 0.999, 0.01, true},
         {0.1, -0.5, 0.01, true}, {0.1, 1.5, 0.01, true},
     };
     for (const ctb_case& c : cases) {

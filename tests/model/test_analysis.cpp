@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/analysis.h"
-#include "test_support.h"
 #include "core/textio.h"
+#include "test_support.h"
 
 namespace {
 
@@ -117,9 +117,7 @@ coefficients designed(double a, double b, double a_next, double b_next) {
 // far more.
 TEST(Solver, StationOfKnownFixedPoint) {
     scratch_dir dir;
-    const struct {
-        double a, b;
-    } cases[] = {{0.25, 0.01}, {0.15, 0.005}};
+    const struct { double a, b; } cases[] = {{0.25, 0.01}, {0.15, 0.005}};
     for (const auto& c : cases) {
         const coefficients k = designed(c.a, c.b, c.a, c.b);
         write_flat_polar("fp.pol", k.cl, k.cd);
@@ -320,9 +318,9 @@ TEST(Totals, TrapezoidWithFailedEnds) {
         double thrust, torque;
         int errors;
     } cases[] = {
-        {0, 0, 8, 0.8, 0},     // 0.4 (10 + 30) / 2
-        {0, 2, 4, 0.4, 1},     // 0.4 * 10
-        {4, 0, 12, 1.2, 1},    // 0.4 * 30; error 4 counts like any other
+        {0, 0, 8, 0.8, 0},   // 0.4 (10 + 30) / 2
+        {0, 2, 4, 0.4, 1},   // 0.4 * 10
+        {4, 0, 12, 1.2, 1},  // 0.4 * 30; error 4 counts like any other
         {1, 3, 0, 0, 2},
     };
     for (const auto& c : cases) {

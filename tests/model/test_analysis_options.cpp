@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/analysis.h"
 #include "batch/batchmodes.h"
-#include "test_support.h"
+#include "core/analysis.h"
 #include "core/textio.h"
+#include "test_support.h"
 
 namespace {
 
@@ -96,9 +96,8 @@ TEST(RobustSolver, AgreesWithTheFixedPointIterationOnRandomStations) {
         fixed.tip_loss = tip_loss;
         for (int i = 0; i < 200; ++i) {
             ++drawn;
-            const station_input s =
-                station(0.06 + 0.4 * u(rng), 0.02 + 0.03 * u(rng), 8 + 30 * u(rng),
-                        2 + static_cast<int>(3 * u(rng)));
+            const station_input s = station(0.06 + 0.4 * u(rng), 0.02 + 0.03 * u(rng),
+                                            8 + 30 * u(rng), 2 + static_cast<int>(3 * u(rng)));
             const environment env(3 + 37 * u(rng), 2000 + 6000 * u(rng), rho, mu);
             const sta_res f = analysis::solve_station(pol, s, env, fixed, 1e-12);
             if (f.error() != 0) continue;
@@ -388,8 +387,7 @@ TEST(SideBySide, SameBitsAsOneByOne) {
                                          << "solver " << int(solver) << " tip loss " << tip_loss
                                          << " extend " << extend << " tolerance " << tolerance
                                          << " V " << env.velocity() << " n " << n);
-                            const std::vector<station_task> some(tasks.begin(),
-                                                                 tasks.begin() + n);
+                            const std::vector<station_task> some(tasks.begin(), tasks.begin() + n);
                             const std::vector<sta_res> together =
                                 analysis::solve_stations(some, env, o, tolerance);
                             ASSERT_EQ(together.size(), n);

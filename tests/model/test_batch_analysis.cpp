@@ -15,11 +15,11 @@
 #include <tuple>
 #include <vector>
 
-#include "core/analysis.h"
 #include "batch/batchmodes.h"
+#include "core/analysis.h"
 #include "core/filecache.h"
-#include "test_support.h"
 #include "core/textio.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +27,8 @@ namespace {
 
 using lines = std::vector<std::string>;
 
-const lines default_file = {"1",   "",    "not set", "not set", "not set", "500",
-                            "7",   "3500", "0.1",    "11",      "10.1"};
+const lines default_file = {"1", "",     "not set", "not set", "not set", "500",
+                            "7", "3500", "0.1",     "11",      "10.1"};
 
 void expect_job(const batch_analysis& b, const job_analysis& j) {
     EXPECT_EQ(b.prop_file(), j.prop_file);
@@ -51,12 +51,14 @@ void expect_default_batch(const batch_analysis& b) {
 // A two-station propeller "p.prop" (0.1 and 0.12 m) with a flat polar, and an
 // environment "e.env" whose rpm and velocity the batch must replace.
 void write_fixture() {
-    write_file("flat.pol", "1000 -90 0.5 0.02\n1000 90 0.5 0.02\n1e+08 -90 0.5 0.02\n"
-                           "1e+08 90 0.5 0.02\n");
+    write_file("flat.pol",
+               "1000 -90 0.5 0.02\n1000 90 0.5 0.02\n1e+08 -90 0.5 0.02\n"
+               "1e+08 90 0.5 0.02\n");
     write_file("flat.dat", "flat\n1 0\n0 0\n1 0\n");
     write_file("flat.af", "flat\nflat.dat\nflat.pol\n");
-    write_file("p.prop", "test\n2\n0.254\n2\n\n0.1\n0.02\n20\n0\n0\nflat.af\n"
-                         "\n0.12\n0.02\n18\n0\n0\nflat.af\n");
+    write_file("p.prop",
+               "test\n2\n0.254\n2\n\n0.1\n0.02\n20\n0\n0\nflat.af\n"
+               "\n0.12\n0.02\n18\n0\n0\nflat.af\n");
     write_file("e.env", "1.225\n1.7894e-05\n9999\n99\n");
 }
 
@@ -164,8 +166,9 @@ TEST(BatchAnalysisFile, RoundTrip) {
 // declared, and no file at all.
 TEST(BatchAnalysisFile, UnusualFiles) {
     scratch_dir dir;
-    write_file("crlf.ba", "1\r\nanything\r\na b.prop\r\ne.env\r\nr.csv\r\n 100 rpm\r\n3x\r\n"
-                          "300\r\n1.5e1\r\n2\r\nabc\r\n");
+    write_file("crlf.ba",
+               "1\r\nanything\r\na b.prop\r\ne.env\r\nr.csv\r\n 100 rpm\r\n3x\r\n"
+               "300\r\n1.5e1\r\n2\r\nabc\r\n");
     batch_analysis b;
     ASSERT_EQ(b.load("crlf.ba"), 0);
     ASSERT_EQ(b.jobs(), 1);
@@ -346,7 +349,7 @@ TEST(BatchAnalysisExec, JobsThatCannotGiveAResultFail) {
     struct job_case {
         const char* prop;
         int rpm_steps, velocity_steps;
-        double disk;  // free bytes
+        double disk;          // free bytes
         const char* problem;  // part of the job's problem
         file_state file;
     };
@@ -476,9 +479,8 @@ TEST(BatchAnalysisExec, UnwritableResultsFileIsReported) {
         b.add_job("p.prop", "e.env", file, 500, 1, 3500, 0.1, 1, 10.1);
         EXPECT_EQ(b.exec(), batch_incomplete);
         EXPECT_EQ(b.report().jobs[0].file_result, file_state::failed);
-        EXPECT_EQ(b.report().problems_text(),
-                  "job 1: done, 1 of 1 points; results file \"" + std::string(file) +
-                      "\" could not be written\n");
+        EXPECT_EQ(b.report().problems_text(), "job 1: done, 1 of 1 points; results file \"" +
+                                                  std::string(file) + "\" could not be written\n");
         fs::permissions("read-only", fs::perms::owner_all);
     }
 }
@@ -503,7 +505,8 @@ TEST(BatchAnalysisExec, CancelWritesTheRowsSoFar) {
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.problems_text(),
               "The batch was cancelled.\n"
-              "job 1: cancelled, 3 of 6 points; results file \"a.csv\" written with what was computed before\n"
+              "job 1: cancelled, 3 of 6 points; results file \"a.csv\" written with what was "
+              "computed before\n"
               "job 2: not run; results file \"b.csv\" left as it was\n");
 }
 
@@ -514,8 +517,9 @@ TEST(BatchAnalysisExec, CancelWritesTheRowsSoFar) {
 TEST(BatchAnalysisExec, PolarEditedBetweenPointsShowsAtTheNextPoint) {
     scratch_dir dir;
     write_fixture();
-    const std::string steep = "1000 -90 0.9 0.02\n1000 90 0.9 0.02\n1e+08 -90 0.9 0.02\n"
-                              "1e+08 90 0.9 0.02\n";
+    const std::string steep =
+        "1000 -90 0.9 0.02\n1000 90 0.9 0.02\n1e+08 -90 0.9 0.02\n"
+        "1e+08 90 0.9 0.02\n";
     ASSERT_EQ(steep.size(), read_file("flat.pol").size());
     const timespec second = {1700000000, 5};
     const timespec times[2] = {second, second};
@@ -556,8 +560,9 @@ TEST(BatchAnalysisExec, PolarEditedBetweenPointsShowsAtTheNextPoint) {
 // with each worker keeping its propeller while its files stay as they were.
 // The polar lives in a directory; all files have settled before the batch.
 TEST(BatchAnalysisExec, FilesChangedBetweenPointsShowAtTheNextPoint) {
-    const std::string steep = "1000 -90 0.9 0.02\n1000 90 0.9 0.02\n1e+08 -90 0.9 0.02\n"
-                              "1e+08 90 0.9 0.02\n";
+    const std::string steep =
+        "1000 -90 0.9 0.02\n1000 90 0.9 0.02\n1e+08 -90 0.9 0.02\n"
+        "1e+08 90 0.9 0.02\n";
     const struct {
         const char* what;
         void (*change)(const std::string& steep);
@@ -580,8 +585,9 @@ TEST(BatchAnalysisExec, FilesChangedBetweenPointsShowAtTheNextPoint) {
          }},
         {"propeller file replaced by rename",
          [](const std::string&) {
-             write_file("new.prop", "test\n2\n0.254\n2\n\n0.1\n0.02\n20\n0\n0\nflat.af\n"
-                                    "\n0.12\n0.03\n18\n0\n0\nflat.af\n");
+             write_file("new.prop",
+                        "test\n2\n0.254\n2\n\n0.1\n0.02\n20\n0\n0\nflat.af\n"
+                        "\n0.12\n0.03\n18\n0\n0\nflat.af\n");
              fs::rename("new.prop", "p.prop");
          }},
     };
@@ -673,10 +679,11 @@ TEST(BatchAnalysisExec, CancelOnWorkersKeepsAPrefixOfTheGrid) {
     for (int workers : {1, 2}) {
         b.workers(workers);
         cancel_flag cancel{false};
-        b.exec([&](int, int, int step, int) {
-            if (step == 5) cancel = true;
-        },
-               &cancel);
+        b.exec(
+            [&](int, int, int step, int) {
+                if (step == 5) cancel = true;
+            },
+            &cancel);
         const lines part = read_lines("part.csv");
         ASSERT_GE(part.size(), 6u) << workers;
         ASSERT_LT(part.size(), all.size()) << workers;

@@ -20,8 +20,8 @@ namespace {
 
 using lines = std::vector<std::string>;
 
-const lines default_file = {"1",   "",      "not set", "not set", "100", "1", "9", "100",
-                            "1000", "11",   "101000",  "0",       "25",  "15", "1"};
+const lines default_file = {"1",    "",   "not set", "not set", "100", "1",  "9", "100",
+                            "1000", "11", "101000",  "0",       "25",  "15", "1"};
 
 void expect_job(const batch_polar& b, const job_polar& j) {
     EXPECT_EQ(b.coordinates_file(), j.coordinates_file);
@@ -59,7 +59,6 @@ std::string text(const lines& l) {
     return s;
 }
 
-
 }  // namespace
 
 TEST(BatchPolarFile, DefaultBatchIsFifteenLines) {
@@ -93,15 +92,15 @@ TEST(BatchPolarFile, RoundTrip) {
     ASSERT_EQ(c.jobs(), 2);
     expect_job(c, job_polar());
     c.goto_job(2);
-    expect_job(c, job_polar("coords/naca 2412.dat", " polars/out file.pol ", 0, 0.25, 5.5, -3,
-                            1e6, 2, 1.23457e6, -2.5, 12.25, 7.125, 0.25));
+    expect_job(c, job_polar("coords/naca 2412.dat", " polars/out file.pol ", 0, 0.25, 5.5, -3, 1e6,
+                            2, 1.23457e6, -2.5, 12.25, 7.125, 0.25));
 }
 
 TEST(BatchPolarFile, UnusualFiles) {
     scratch_dir dir;
     batch_polar b;
-    lines job = {"", "c.dat", "p.pol", "80 panels", "0.5", "7", "50", "2e5", "3", "4e5", "-1",
-                 "10", "5", "0.5"};
+    lines job = {"",    "c.dat", "p.pol", "80 panels", "0.5", "7", "50",
+                 "2e5", "3",     "4e5",   "-1",        "10",  "5", "0.5"};
     // No job declared: one default job.
     for (const char* first : {"0", "-1", "none"}) {
         lines l = {first};
@@ -174,15 +173,17 @@ TEST(BatchPolarExec, WithoutXfoilOnlyEmptyJobsWrite) {
     EXPECT_EQ(read_file("old.pol"), "1000 0 0.1 0.01\n");
     const batch_report& r = b.report();
     ASSERT_EQ(r.jobs.size(), 3u);
-    EXPECT_EQ(r.jobs[0].text(),
-              "job 1: failed, 0 of 11 Reynolds numbers, 0 points; polar file \"not set\" not written\n"
-              "  the coordinates file \"not set\" cannot be read\n");
-    EXPECT_EQ(r.jobs[1].text(), "job 2: done, 0 of 0 Reynolds numbers, 0 points; polar file \"zero.pol\" written\n");
+    EXPECT_EQ(
+        r.jobs[0].text(),
+        "job 1: failed, 0 of 11 Reynolds numbers, 0 points; polar file \"not set\" not written\n"
+        "  the coordinates file \"not set\" cannot be read\n");
+    EXPECT_EQ(r.jobs[1].text(),
+              "job 2: done, 0 of 0 Reynolds numbers, 0 points; polar file \"zero.pol\" written\n");
     EXPECT_EQ(r.jobs[2].state, job_state::failed);
     EXPECT_EQ(r.jobs[2].file_result, file_state::kept);
     ASSERT_FALSE(r.jobs[2].problems.empty());
-    EXPECT_EQ(r.jobs[2].problems,
-              lines{"Reynolds number 1000 (1 of 2), upward sweep: XFOIL could not be started (No such file or directory)"});
+    EXPECT_EQ(r.jobs[2].problems, lines{"Reynolds number 1000 (1 of 2), upward sweep: XFOIL could "
+                                        "not be started (No such file or directory)"});
     EXPECT_FALSE(r.clean());
     EXPECT_EQ(r.problems_text(), r.jobs[0].text() + r.jobs[2].text());
 }
@@ -206,7 +207,8 @@ TEST(BatchPolarExec, JobsWithStandin) {
     std::vector<std::vector<int>> calls;
     EXPECT_EQ(b.exec([&](int job, int jobs, int step, int steps) {
         calls.push_back({job, jobs, step, steps});
-    }), batch_complete);
+    }),
+              batch_complete);
     const std::vector<std::vector<int>> expected = {{1, 2, 1, 2}, {1, 2, 2, 2}, {2, 2, 1, 1}};
     EXPECT_EQ(calls, expected);
 
@@ -228,8 +230,19 @@ TEST(BatchPolarExec, JobsWithStandin) {
 
     // The last run's downward script carries job 2's fields.
     const lines script = read_lines("polars_neg.tmp.script");
-    const lines expected_script = {"load coordinates.dat", "oper", "vpar", "n 7", "", "iter", "33",
-                                   "v 5000", "pacc", "polars_neg.tmp", "", "as 0.5 -6 0.5", "",
+    const lines expected_script = {"load coordinates.dat",
+                                   "oper",
+                                   "vpar",
+                                   "n 7",
+                                   "",
+                                   "iter",
+                                   "33",
+                                   "v 5000",
+                                   "pacc",
+                                   "polars_neg.tmp",
+                                   "",
+                                   "as 0.5 -6 0.5",
+                                   "",
                                    "quit"};
     EXPECT_EQ(script, expected_script);
 }
@@ -250,8 +263,10 @@ TEST(BatchPolarExec, PoolGivesTheFilesOfOneByOne) {
         write_xfoil_fixture("polars_pos.tmp", {0, 1, 2, 3});
         // The downward sweep repeats the upward angles with other values.
         std::string neg = read_file("polars_pos.tmp.fixture");
-        for (std::size_t at; (at = neg.find("0.5000")) != std::string::npos;) neg.replace(at, 6, "0.7000");
-        write_file("polars_neg.tmp.fixture", neg + "  -1.0000   0.7000   0.03000   0.00500  -0.0500    0.1  0.2  1\n");
+        for (std::size_t at; (at = neg.find("0.5000")) != std::string::npos;)
+            neg.replace(at, 6, "0.7000");
+        write_file("polars_neg.tmp.fixture",
+                   neg + "  -1.0000   0.7000   0.03000   0.00500  -0.0500    0.1  0.2  1\n");
         write_file("a.dat", "a\n1 0\n0 0\n1 0\n");
         batch_polar b;
         b.workers(workers);
@@ -280,7 +295,8 @@ TEST(BatchPolarExec, PoolGivesTheFilesOfOneByOne) {
     EXPECT_EQ(read_lines_of(results[0]).size(), 5u * 5 + 1 + 4 * 5);
     // The upward sweep's values won the duplicate angles: 0.7 only at -1.
     std::size_t downward = 0;
-    for (const std::string& l : read_lines_of(results[0])) downward += l.find(" 0.7 ") != std::string::npos;
+    for (const std::string& l : read_lines_of(results[0]))
+        downward += l.find(" 0.7 ") != std::string::npos;
     EXPECT_EQ(downward, 5u + 4);
 }
 
@@ -290,17 +306,18 @@ TEST(BatchPolarExec, FailuresKeepTheOldFileAndAreReported) {
     const std::string old_polar = "1000 0 0.1 0.01\n1000 1 0.2 0.011\n";
     const struct {
         const char* name;
-        const char* hang;      // XFOIL_STANDIN_HANG
-        const char* crash;     // XFOIL_STANDIN_CRASH
-        bool fixtures;         // the stand-in writes output
-        bool xfoil;            // on PATH
-        bool display;          // DISPLAY set
+        const char* hang;   // XFOIL_STANDIN_HANG
+        const char* crash;  // XFOIL_STANDIN_CRASH
+        bool fixtures;      // the stand-in writes output
+        bool xfoil;         // on PATH
+        bool display;       // DISPLAY set
         const char* coordinates;
-        const char* problem;   // the job's first problem line, or the batch's stop reason
-        const char* last_line; // of XFOIL's output in the report, "" none
+        const char* problem;    // the job's first problem line, or the batch's stop reason
+        const char* last_line;  // of XFOIL's output in the report, "" none
     } cases[] = {
         {"time limit", "2000", nullptr, true, true, true, "a\n1 0\n0 0\n1 0\n",
-         "Reynolds number 2000 (2 of 3), upward sweep: XFOIL did not finish within 2 s and was stopped",
+         "Reynolds number 2000 (2 of 3), upward sweep: XFOIL did not finish within 2 s and was "
+         "stopped",
          "   hanging at Reynolds number 2000"},
         {"crash", nullptr, "3000", true, true, true, "a\n1 0\n0 0\n1 0\n",
          "Reynolds number 3000 (3 of 3), upward sweep: XFOIL crashed (SIGABRT)",
@@ -311,10 +328,13 @@ TEST(BatchPolarExec, FailuresKeepTheOldFileAndAreReported) {
          "Reynolds number 1000 (1 of 3), upward sweep: XFOIL could not load the coordinates",
          "   *** LOAD NOT COMPLETED ***"},
         {"xfoil missing", nullptr, nullptr, true, false, true, "a\n1 0\n0 0\n1 0\n",
-         "Reynolds number 1000 (1 of 3), upward sweep: XFOIL could not be started (No such file or directory)",
+         "Reynolds number 1000 (1 of 3), upward sweep: XFOIL could not be started (No such file or "
+         "directory)",
          ""},
         {"no display", nullptr, nullptr, true, true, false, "a\n1 0\n0 0\n1 0\n",
-         "XFOIL needs an X display, but there is none: Xvfb is not installed and DISPLAY is not set", ""},
+         "XFOIL needs an X display, but there is none: Xvfb is not installed and DISPLAY is not "
+         "set",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,8 +364,9 @@ TEST(BatchPolarExec, FailuresKeepTheOldFileAndAreReported) {
         if (!c.display) {
             EXPECT_EQ(r.stopped, c.problem);
             EXPECT_EQ(r.jobs[0].state, job_state::not_run);
-            EXPECT_EQ(r.problems_text(), std::string(c.problem) + "\n" +
-                                             "job 1: not run; polar file \"old.pol\" left as it was\n");
+            EXPECT_EQ(r.problems_text(),
+                      std::string(c.problem) + "\n" +
+                          "job 1: not run; polar file \"old.pol\" left as it was\n");
             continue;
         }
         EXPECT_EQ(r.jobs[0].state, job_state::failed);
@@ -357,7 +378,8 @@ TEST(BatchPolarExec, FailuresKeepTheOldFileAndAreReported) {
         } else {
             EXPECT_EQ(r.jobs[0].problems.size(), 1u);
         }
-        for (const std::string& pid : read_lines("hung.pids")) EXPECT_TRUE(process_ends(std::stoi(pid))) << pid;
+        for (const std::string& pid : read_lines("hung.pids"))
+            EXPECT_TRUE(process_ends(std::stoi(pid))) << pid;
     }
 }
 
@@ -393,9 +415,12 @@ TEST(BatchPolarExec, CancelKillsRunsAndWritesNothingIncomplete) {
     EXPECT_TRUE(r.cancelled);
     ASSERT_EQ(r.jobs.size(), 3u);
     EXPECT_EQ(r.jobs[0].state, job_state::done);
-    EXPECT_EQ(r.jobs[1].text(), "job 2: cancelled, 1 of 3 Reynolds numbers, 3 points; polar file \"old.pol\" left as it was\n");
+    EXPECT_EQ(r.jobs[1].text(),
+              "job 2: cancelled, 1 of 3 Reynolds numbers, 3 points; polar file \"old.pol\" left as "
+              "it was\n");
     EXPECT_EQ(r.jobs[2].state, job_state::cancelled);
-    for (const std::string& pid : read_lines("hung.pids")) EXPECT_TRUE(process_ends(std::stoi(pid)));
+    for (const std::string& pid : read_lines("hung.pids"))
+        EXPECT_TRUE(process_ends(std::stoi(pid)));
 }
 
 // A polar file that cannot be written is reported.
@@ -412,7 +437,8 @@ TEST(BatchPolarExec, UnwritablePolarFileIsReported) {
     b.rnr_steps(1);
     EXPECT_EQ(b.exec(), batch_incomplete);
     EXPECT_EQ(b.report().jobs[0].text(),
-              "job 1: done, 1 of 1 Reynolds numbers, 1 points; polar file \"file/x.pol\" could not be written\n"
+              "job 1: done, 1 of 1 Reynolds numbers, 1 points; polar file \"file/x.pol\" could not "
+              "be written\n"
               "  Reynolds number 1000: XFOIL converged at 1 of 41 angles of attack\n");
 }
 
@@ -442,10 +468,9 @@ TEST(BatchPolarExec, FewConvergedAnglesAreReported) {
         b.aoa_to_pos(4);
         b.aoa_to_neg(2);
         EXPECT_EQ(b.exec(), batch_complete);
-        EXPECT_EQ(b.report().text(),
-                  "job 1: done, 1 of 1 Reynolds numbers, " +
-                      std::to_string(c.up.size() + c.down.size()) +
-                      " points; polar file \"a.pol\" written\n" + c.report);
+        EXPECT_EQ(b.report().text(), "job 1: done, 1 of 1 Reynolds numbers, " +
+                                         std::to_string(c.up.size() + c.down.size()) +
+                                         " points; polar file \"a.pol\" written\n" + c.report);
     }
     // At none of them: the job failed and the polar written before stays.
     write_xfoil_fixture("polars_pos.tmp", {});
@@ -484,10 +509,12 @@ TEST(BatchPolarExec, RealXfoilLongPathAndPool) {
         b.workers(workers);
         b.clear();
         for (const std::string& coordinates : {std::string("naca0012.dat"), long_path})
-            b.add_job(coordinates, std::to_string(workers) + "-" + std::to_string(coordinates.size()) + ".pol",
+            b.add_job(coordinates,
+                      std::to_string(workers) + "-" + std::to_string(coordinates.size()) + ".pol",
                       100, 1, 9, 100, 100000, 2, 200000, 0, 3, 2, 1);
         ASSERT_EQ(b.exec(), batch_complete) << b.report().text();
-        for (const char* f : {"-12.pol", "-120.pol"}) files.push_back(read_file(std::to_string(workers) + f));
+        for (const char* f : {"-12.pol", "-120.pol"})
+            files.push_back(read_file(std::to_string(workers) + f));
     }
     EXPECT_EQ(read_lines_of(files[0]).size(), 12u);  // two Reynolds numbers, six angles
     for (const std::string& f : files) EXPECT_EQ(f, files[0]);

@@ -25,19 +25,29 @@ void expect_every_field_counts(const std::vector<std::function<void(Job&)>>& cha
 
 TEST(BatchJobs, EqualWhenEveryFieldIsEqual) {
     expect_every_field_counts<job_analysis>({
-        [](job_analysis& j) { j.prop_file = "p"; },   [](job_analysis& j) { j.env_file = "e"; },
-        [](job_analysis& j) { j.save_to = "s"; },     [](job_analysis& j) { j.rpm_from = 1; },
-        [](job_analysis& j) { j.rpm_steps = 1; },     [](job_analysis& j) { j.rpm_to = 1; },
-        [](job_analysis& j) { j.velocity_from = 1; }, [](job_analysis& j) { j.velocity_steps = 1; },
+        [](job_analysis& j) { j.prop_file = "p"; },
+        [](job_analysis& j) { j.env_file = "e"; },
+        [](job_analysis& j) { j.save_to = "s"; },
+        [](job_analysis& j) { j.rpm_from = 1; },
+        [](job_analysis& j) { j.rpm_steps = 1; },
+        [](job_analysis& j) { j.rpm_to = 1; },
+        [](job_analysis& j) { j.velocity_from = 1; },
+        [](job_analysis& j) { j.velocity_steps = 1; },
         [](job_analysis& j) { j.velocity_to = 1; },
     });
     expect_every_field_counts<job_polar>({
-        [](job_polar& j) { j.coordinates_file = "c"; }, [](job_polar& j) { j.save_to = "s"; },
-        [](job_polar& j) { j.panels = 1; },             [](job_polar& j) { j.le_te = 2; },
-        [](job_polar& j) { j.ncrit = 1; },              [](job_polar& j) { j.iterations = 1; },
-        [](job_polar& j) { j.rnr_from = 1; },           [](job_polar& j) { j.rnr_steps = 1; },
-        [](job_polar& j) { j.rnr_to = 1; },             [](job_polar& j) { j.aoa_from = 1; },
-        [](job_polar& j) { j.aoa_to_pos = 1; },         [](job_polar& j) { j.aoa_to_neg = 1; },
+        [](job_polar& j) { j.coordinates_file = "c"; },
+        [](job_polar& j) { j.save_to = "s"; },
+        [](job_polar& j) { j.panels = 1; },
+        [](job_polar& j) { j.le_te = 2; },
+        [](job_polar& j) { j.ncrit = 1; },
+        [](job_polar& j) { j.iterations = 1; },
+        [](job_polar& j) { j.rnr_from = 1; },
+        [](job_polar& j) { j.rnr_steps = 1; },
+        [](job_polar& j) { j.rnr_to = 1; },
+        [](job_polar& j) { j.aoa_from = 1; },
+        [](job_polar& j) { j.aoa_to_pos = 1; },
+        [](job_polar& j) { j.aoa_to_neg = 1; },
         [](job_polar& j) { j.aoa_inc = 2; },
     });
 }

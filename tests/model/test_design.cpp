@@ -127,12 +127,11 @@ const agreement_case agreement_cases[] = {
      0.8},
     {"three_blades_light_power", 3, 14, 6000, design_target::power, 40, design_cl_kind::constant,
      0.5},
-    {"three_blades_heavy_thrust_best", 3, 8, 6500, design_target::thrust, 8,
-     design_cl_kind::best, 0},
-    {"four_blades_light_thrust_best", 4, 15, 6000, design_target::thrust, 2,
-     design_cl_kind::best, 0},
-    {"four_blades_heavy_power_best", 4, 9, 6500, design_target::power, 90,
-     design_cl_kind::best, 0},
+    {"three_blades_heavy_thrust_best", 3, 8, 6500, design_target::thrust, 8, design_cl_kind::best,
+     0},
+    {"four_blades_light_thrust_best", 4, 15, 6000, design_target::thrust, 2, design_cl_kind::best,
+     0},
+    {"four_blades_heavy_power_best", 4, 9, 6500, design_target::power, 90, design_cl_kind::best, 0},
     {"two_blades_power_best", 2, 12, 6000, design_target::power, 60, design_cl_kind::best, 0},
 };
 
@@ -296,8 +295,7 @@ TEST(Reshape, DiameterPitchAndOffset) {
     prop.diameter(0.2);
     // A helical blade of pitch 0.1 m: tan(angle) = 0.1 / (2 pi r).
     for (double r : {0.02, 0.05, 0.08, 0.1})
-        prop.add_station(r, 0.1 * r, std::atan(0.1 / (2 * pi * r)) * 180 / pi, 0.01, 0.002,
-                         "x.af");
+        prop.add_station(r, 0.1 * r, std::atan(0.1 / (2 * pi * r)) * 180 / pi, 0.01, 0.002, "x.af");
     double pitch = 0;
     ASSERT_TRUE(pitch_at_075(prop, pitch));
     EXPECT_NEAR(pitch, 0.1, 1e-12);

@@ -13,16 +13,74 @@
 namespace {
 
 // The fixed head as (group code, value) pairs.
-const char* const head_pairs[] = {
-    "999 DXF export from TWIRLO", "0 SECTION", "2 HEADER", "9 $ACADVER", "1 AC1006", "9 $INSBASE",
-    "10 0.0", "20 0.0", "30 0.0", "9 $EXTMIN", "10 0.0", "20 0.0", "30 0.0", "9 $EXTMAX", "10 10000.0",
-    "20 10000.0", "30 10000.0", "9 $LINMIN", "10 0.0", "20 0.0", "30 0.0", "9 $LINMAX", "10 10000.0",
-    "20 10000.0", "30 10000.0", "0 ENDSEC", "0 SECTION", "2 TABLES", "0 TABLE", "2 LTYPE", "70 1",
-    "0 LTYPE", "2 CONTINUOUS", "70 64", "3 Solid line", "72 65", "73 0", "40 0.000000", "0 ENDTAB",
-    "0 TABLE", "2 LAYER", "70 3", "0 LAYER", "2 LE", "70 64", "62 3", "6 CONTINUOUS", "0 LAYER", "2 TE",
-    "70 64", "62 1", "6 CONTINUOUS", "0 LAYER", "2 STA", "70 64", "62 5", "6 CONTINUOUS", "0 ENDTAB",
-    "0 TABLE", "2 STYLE", "70 0", "0 ENDTAB", "0 ENDSEC", "0 SECTION", "2 BLOCKS", "0 ENDSEC",
-    "0 SECTION", "2 ENTITIES"};
+const char* const head_pairs[] = {"999 DXF export from TWIRLO",
+                                  "0 SECTION",
+                                  "2 HEADER",
+                                  "9 $ACADVER",
+                                  "1 AC1006",
+                                  "9 $INSBASE",
+                                  "10 0.0",
+                                  "20 0.0",
+                                  "30 0.0",
+                                  "9 $EXTMIN",
+                                  "10 0.0",
+                                  "20 0.0",
+                                  "30 0.0",
+                                  "9 $EXTMAX",
+                                  "10 10000.0",
+                                  "20 10000.0",
+                                  "30 10000.0",
+                                  "9 $LINMIN",
+                                  "10 0.0",
+                                  "20 0.0",
+                                  "30 0.0",
+                                  "9 $LINMAX",
+                                  "10 10000.0",
+                                  "20 10000.0",
+                                  "30 10000.0",
+                                  "0 ENDSEC",
+                                  "0 SECTION",
+                                  "2 TABLES",
+                                  "0 TABLE",
+                                  "2 LTYPE",
+                                  "70 1",
+                                  "0 LTYPE",
+                                  "2 CONTINUOUS",
+                                  "70 64",
+                                  "3 Solid line",
+                                  "72 65",
+                                  "73 0",
+                                  "40 0.000000",
+                                  "0 ENDTAB",
+                                  "0 TABLE",
+                                  "2 LAYER",
+                                  "70 3",
+                                  "0 LAYER",
+                                  "2 LE",
+                                  "70 64",
+                                  "62 3",
+                                  "6 CONTINUOUS",
+                                  "0 LAYER",
+                                  "2 TE",
+                                  "70 64",
+                                  "62 1",
+                                  "6 CONTINUOUS",
+                                  "0 LAYER",
+                                  "2 STA",
+                                  "70 64",
+                                  "62 5",
+                                  "6 CONTINUOUS",
+                                  "0 ENDTAB",
+                                  "0 TABLE",
+                                  "2 STYLE",
+                                  "70 0",
+                                  "0 ENDTAB",
+                                  "0 ENDSEC",
+                                  "0 SECTION",
+                                  "2 BLOCKS",
+                                  "0 ENDSEC",
+                                  "0 SECTION",
+                                  "2 ENTITIES"};
 
 std::string head_text() {
     std::string text;
@@ -100,8 +158,7 @@ TEST(Dxf, TwoStationFileLineByLine) {
     prop.goto_station(2);
     ASSERT_EQ(prop.save_dxf("blade.dxf"), 0);
     const std::string expected =
-        head_text() +
-        line_entity("STA", {"75", "0", "-100", "25", "5", "-100"}) +
+        head_text() + line_entity("STA", {"75", "0", "-100", "25", "5", "-100"}) +
         line_entity("STA", {"25", "5", "-100", "-25", "0", "-100"}) +
         line_entity("STA", {"-25", "0", "-100", "75", "0", "-100"}) +
         line_entity("LE", {"-25", "0", "-100", "10", "-7.5", "-200"}) +
@@ -128,7 +185,8 @@ TEST(Dxf, EdgeLinesRunThroughStationsWithoutContour) {
     write_file("b.dat", "b\n1 0\n0 0\n1 0\n");
     ASSERT_EQ(prop.save_dxf("blade.dxf"), 0);
 
-    EXPECT_EQ(count_layers("blade.dxf"), (std::map<std::string, int>{{"STA", 5}, {"LE", 2}, {"TE", 2}}));
+    EXPECT_EQ(count_layers("blade.dxf"),
+              (std::map<std::string, int>{{"STA", 5}, {"LE", 2}, {"TE", 2}}));
     std::vector<std::vector<std::string>> le;
     for (const entity& e : read_lines_of("blade.dxf"))
         if (e.layer == "LE") le.push_back(e.coords);

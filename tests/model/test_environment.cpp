@@ -59,13 +59,13 @@ TEST(EnvironmentFile, LoadReadsUpToTheFirstFieldWithoutNumber) {
         const char* content;
         values expected;
     } cases[] = {
-        {"1.2 1.8e-05 2500 15", {1.2, 1.8e-05, 2500, 15}},      // one line
+        {"1.2 1.8e-05 2500 15", {1.2, 1.8e-05, 2500, 15}},  // one line
         {"1.2\r\n1.8e-005\r\n2500\r\n15\r\n", {1.2, 1.8e-05, 2500, 15}},
         {"\n\t1.2\n\n  1.8e-05\t2500\n15\n", {1.2, 1.8e-05, 2500, 15}},
-        {"1.1\n2e-05\n", {1.1, 2e-05, 9, 9}},                    // short file
-        {"1.1\nword\n2500\n15\n", {1.1, 9, 9, 9}},               // stops at the word
-        {"1.1\n2e-05\n2500x\n15\n", {1.1, 2e-05, 2500, 9}},      // "x" ends the reading
-        {"1 2 3 4 5 6\n", {1, 2, 3, 4}},                         // surplus ignored
+        {"1.1\n2e-05\n", {1.1, 2e-05, 9, 9}},                // short file
+        {"1.1\nword\n2500\n15\n", {1.1, 9, 9, 9}},           // stops at the word
+        {"1.1\n2e-05\n2500x\n15\n", {1.1, 2e-05, 2500, 9}},  // "x" ends the reading
+        {"1 2 3 4 5 6\n", {1, 2, 3, 4}},                     // surplus ignored
         {"", {9, 9, 9, 9}},
         {"density\n1.2\n", {9, 9, 9, 9}},
     };

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <grp.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,15 +23,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/analysis.h"
 #include "batch/batchmodes.h"
+#include "core/analysis.h"
 #include "core/environment.h"
 #include "core/polar.h"
 #include "core/propeller.h"
 #include "core/results.h"
 #include "core/savefile.h"
-#include "test_support.h"
 #include "core/textio.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 

@@ -133,8 +133,9 @@ TEST(FileCache, StationsShareUntilOneIsChanged) {
     write_file("f.pol", polar_a);
     write_file("f.dat", "f\n1 0\n0.5 0.05\n0 0\n");
     write_file("f.af", "f\nf.dat\nf.pol\n");
-    write_file("p.prop", "p\n2\n0.3\n3\n\n0.05\n0.02\n30\n0\n0\nf.af\n\n0.1\n0.02\n20\n0\n0\nf.af\n"
-                         "\n0.15\n0.02\n10\n0\n0\nf.af\n");
+    write_file("p.prop",
+               "p\n2\n0.3\n3\n\n0.05\n0.02\n30\n0\n0\nf.af\n\n0.1\n0.02\n20\n0\n0\nf.af\n"
+               "\n0.15\n0.02\n10\n0\n0\nf.af\n");
     file_store files;
     propeller prop;
     ASSERT_EQ(prop.load("p.prop", files), 0);

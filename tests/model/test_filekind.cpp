@@ -42,10 +42,10 @@ TEST(FileKind, WrongKindsAreTold) {
          file_kind::xfoil_polar},
         {"XFLR5 export as polar", "xflr5 v6.47\n\n Calculated polar for: x\n", file_kind::polar,
          kind_check::wrong_kind, file_kind::xflr5_polar},
-        {"environment as propeller", environment_file, file_kind::propeller,
-         kind_check::wrong_kind, file_kind::environment},
-        {"propeller as environment", propeller_file, file_kind::environment,
-         kind_check::wrong_kind, file_kind::propeller},
+        {"environment as propeller", environment_file, file_kind::propeller, kind_check::wrong_kind,
+         file_kind::environment},
+        {"propeller as environment", propeller_file, file_kind::environment, kind_check::wrong_kind,
+         file_kind::propeller},
         {"coordinates as airfoil", coordinates_file, file_kind::airfoil, kind_check::wrong_kind,
          file_kind::coordinates},
         {"coordinates as polar", coordinates_file, file_kind::polar, kind_check::wrong_kind,
@@ -85,13 +85,15 @@ TEST(FileKind, WrongKindsAreTold) {
 
 TEST(FileKind, MessageSaysWhatToDo) {
     const kind_verdict xfoil = check_text_kind(xfoil_file, file_kind::polar);
-    EXPECT_EQ("\"a.pol\" looks like an XFOIL polar file, not a polar file: import it with "
-              "twirlo-cli import-polar (in the window: \"import...\" on Polardata Calculation)",
-              kind_problem_text("a.pol", file_kind::polar, xfoil));
+    EXPECT_EQ(
+        "\"a.pol\" looks like an XFOIL polar file, not a polar file: import it with "
+        "twirlo-cli import-polar (in the window: \"import...\" on Polardata Calculation)",
+        kind_problem_text("a.pol", file_kind::polar, xfoil));
     const kind_verdict env = check_text_kind(environment_file, file_kind::propeller);
-    EXPECT_EQ("\"e.prop\" looks like an environment file, not a propeller file: give it where an "
-              "environment file is asked for",
-              kind_problem_text("e.prop", file_kind::propeller, env));
+    EXPECT_EQ(
+        "\"e.prop\" looks like an environment file, not a propeller file: give it where an "
+        "environment file is asked for",
+        kind_problem_text("e.prop", file_kind::propeller, env));
     EXPECT_EQ("", kind_problem_text("x", file_kind::polar, kind_verdict()));
 }
 

@@ -34,14 +34,14 @@ bool watchable_here() {
     struct statfs here;
     if (::statfs(".", &here) != 0) return false;
     switch (static_cast<unsigned long>(here.f_type)) {
-        case EXT4_SUPER_MAGIC:
-        case XFS_SUPER_MAGIC:
-        case BTRFS_SUPER_MAGIC:
-        case TMPFS_MAGIC:
-        case OVERLAYFS_SUPER_MAGIC:
-            return true;
-        default:
-            return false;
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -89,7 +89,8 @@ TEST(FileWatch, EveryChangeOfAWatchedNameIsNoticed) {
         fs::create_directory("d");
         write_file("d/f", "content\n");
         const std::string name = c.watched.empty() ? dir.path() + "/d/f" : c.watched;
-        if (!watchable_here()) SKIP_OR_FAIL_IN_CI("the scratch directory's file system is not watched");
+        if (!watchable_here())
+            SKIP_OR_FAIL_IN_CI("the scratch directory's file system is not watched");
         file_watch watch;
         ASSERT_TRUE(watch.add(name));
         const std::uint64_t before = watch.changes();
@@ -110,8 +111,8 @@ TEST(FileWatch, NamesWhoseChangesCannotAllBeNoticedAreRefused) {
     if (!watchable_here()) SKIP_OR_FAIL_IN_CI("the scratch directory's file system is not watched");
     file_watch watch;
     ASSERT_TRUE(watch.add("d/f"));
-    EXPECT_FALSE(watch.add("d/link"));           // the link's target can change unseen
-    EXPECT_FALSE(watch.add("dlink/f"));          // so can the directory's
+    EXPECT_FALSE(watch.add("d/link"));             // the link's target can change unseen
+    EXPECT_FALSE(watch.add("dlink/f"));            // so can the directory's
     EXPECT_FALSE(watch.add("/proc/self/status"));  // changes that no write makes
     EXPECT_FALSE(watch.add(""));
 }
@@ -124,12 +125,18 @@ TEST(FileWatch, TrustsLocalFileSystemsOnly) {
         unsigned long type;
         bool local;
     } cases[] = {
-        {"ext2/3/4", EXT4_SUPER_MAGIC, true},   {"xfs", XFS_SUPER_MAGIC, true},
-        {"btrfs", BTRFS_SUPER_MAGIC, true},     {"f2fs", F2FS_SUPER_MAGIC, true},
-        {"tmpfs", TMPFS_MAGIC, true},           {"ramfs", RAMFS_MAGIC, true},
-        {"overlay", OVERLAYFS_SUPER_MAGIC, true}, {"nfs", NFS_SUPER_MAGIC, false},
-        {"smb", SMB_SUPER_MAGIC, false},        {"fuse", 0x65735546UL, false},
-        {"proc", PROC_SUPER_MAGIC, false},      {"sysfs", SYSFS_MAGIC, false},
+        {"ext2/3/4", EXT4_SUPER_MAGIC, true},
+        {"xfs", XFS_SUPER_MAGIC, true},
+        {"btrfs", BTRFS_SUPER_MAGIC, true},
+        {"f2fs", F2FS_SUPER_MAGIC, true},
+        {"tmpfs", TMPFS_MAGIC, true},
+        {"ramfs", RAMFS_MAGIC, true},
+        {"overlay", OVERLAYFS_SUPER_MAGIC, true},
+        {"nfs", NFS_SUPER_MAGIC, false},
+        {"smb", SMB_SUPER_MAGIC, false},
+        {"fuse", 0x65735546UL, false},
+        {"proc", PROC_SUPER_MAGIC, false},
+        {"sysfs", SYSFS_MAGIC, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(file_watch::local_file_system_type(c.type), c.local) << c.name;

@@ -248,9 +248,12 @@ TEST(GeometryImport, RoundTripThroughThePropellerFile) {
     ASSERT_EQ(7, loaded.stations());
     for (imported.rewind(), loaded.rewind(); !loaded.at_end();
          imported.next_station(), loaded.next_station()) {
-        EXPECT_NEAR(imported.station_radius(), loaded.station_radius(), 5e-6 * imported.station_radius());
-        EXPECT_NEAR(imported.station().chord(), loaded.station().chord(), 5e-6 * imported.station().chord());
-        EXPECT_NEAR(imported.station().angle(), loaded.station().angle(), 5e-6 * imported.station().angle());
+        EXPECT_NEAR(imported.station_radius(), loaded.station_radius(),
+                    5e-6 * imported.station_radius());
+        EXPECT_NEAR(imported.station().chord(), loaded.station().chord(),
+                    5e-6 * imported.station().chord());
+        EXPECT_NEAR(imported.station().angle(), loaded.station().angle(),
+                    5e-6 * imported.station().angle());
         EXPECT_EQ("foil.af", loaded.station().af_filename());
     }
 }

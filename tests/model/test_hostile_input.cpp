@@ -118,8 +118,8 @@ TEST(HostileInput, RunsTooLargeAreRefusedWithTheirCount) {
                   {1, 0, 25, 1e300, 0.01, "1e+302"}};
     for (const auto& c : polars) {
         batch_polar b;
-        b.add_job("none.dat", "old.pol", 0, 1, 9, 10, 1e5, c.steps, 2e5, c.from, c.to_pos,
-                  c.to_neg, c.inc);
+        b.add_job("none.dat", "old.pol", 0, 1, 9, 10, 1e5, c.steps, 2e5, c.from, c.to_pos, c.to_neg,
+                  c.inc);
         ASSERT_EQ(b.delete_job(), 0);  // the default job goes
         EXPECT_EQ(b.exec(), batch_incomplete);
         ASSERT_EQ(b.report().jobs.size(), 1u);
@@ -268,7 +268,9 @@ TEST(HostileInput, ChildrenDieWithTheirParent) {
             const std::string name = e.path().filename().string();
             if (name.find_first_not_of("0123456789") != std::string::npos) continue;
             const std::string cmdline = read_file("/proc/" + name + "/cmdline");
-            if (cmdline.find(std::string("sleep\0" "597", 9)) != std::string::npos &&
+            if (cmdline.find(std::string("sleep\0"
+                                         "597",
+                                         9)) != std::string::npos &&
                 cmdline.find("twirlo-exec") == std::string::npos)
                 program = std::stol(name);
         }

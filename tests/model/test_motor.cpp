@@ -290,8 +290,7 @@ TEST_F(Match, SweepKeepsTheOrderOfTheVelocities) {
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(points[i].velocity, velocities[i]);
         const match_point one =
-            match_motor(prop, env, small_motor(), battery(11.1), analysis_options(),
-                        velocities[i]);
+            match_motor(prop, env, small_motor(), battery(11.1), analysis_options(), velocities[i]);
         EXPECT_EQ(points[i].motor.rpm, one.motor.rpm);
     }
     // Faster flight unloads the propeller (above its stalled speeds): the

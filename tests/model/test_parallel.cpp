@@ -38,10 +38,13 @@ TEST(ParallelFor, CancelStopsAfterAPrefix) {
             &cancel);
         EXPECT_GE(started, 11u);
         EXPECT_LT(started, runs.size());
-        for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].load(), i < started ? 1 : 0);
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            EXPECT_EQ(runs[i].load(), i < started ? 1 : 0);
     }
     cancel_flag already{true};
-    EXPECT_EQ(parallel_for(5, 2, [](std::size_t) { FAIL(); }, &already), 0u);
+    EXPECT_EQ(parallel_for(
+                  5, 2, [](std::size_t) { FAIL(); }, &already),
+              0u);
 }
 
 // Once an item has thrown, no further item starts: with one worker the items

@@ -64,42 +64,42 @@ std::vector<std::vector<double>> entries(const polar& p) {
 
 TEST(PolarLookup, InterpolatesInsideAndReportsTheDimensionOutside) {
     expect_lookups(example(), {
-        {100000, 2, 0, 0.4, 0.012},      // exact in both
-        {100000, 1, 0, 0.3, 0.011},      // exact Re, interpolated angle
-        {150000, 1, 0, 0.35, 0.010},     // interpolated in both
-        {175000, 0, 0, 0.275, 0.0085},   // a quarter from the upper table
-        {200000, 0, 0, 0.3, 0.008},      // range ends are inside
-        {100000, 0, 0, 0.2, 0.010},
-        {200000, 2, 0, 0.5, 0.010},
-        {99999, 1, 1, 0, 0},
-        {200001, 1, 1, 0, 0},
-        {99999, 5, 1, 0, 0},             // Re is checked first
-        {100000, 2.5, 2, 0, 0},
-        {150000, -0.5, 2, 0, 0},
-        {200000, -0.001, 2, 0, 0},
-    });
+                                  {100000, 2, 0, 0.4, 0.012},     // exact in both
+                                  {100000, 1, 0, 0.3, 0.011},     // exact Re, interpolated angle
+                                  {150000, 1, 0, 0.35, 0.010},    // interpolated in both
+                                  {175000, 0, 0, 0.275, 0.0085},  // a quarter from the upper table
+                                  {200000, 0, 0, 0.3, 0.008},     // range ends are inside
+                                  {100000, 0, 0, 0.2, 0.010},
+                                  {200000, 2, 0, 0.5, 0.010},
+                                  {99999, 1, 1, 0, 0},
+                                  {200001, 1, 1, 0, 0},
+                                  {99999, 5, 1, 0, 0},  // Re is checked first
+                                  {100000, 2.5, 2, 0, 0},
+                                  {150000, -0.5, 2, 0, 0},
+                                  {200000, -0.001, 2, 0, 0},
+                              });
 }
 
 TEST(PolarLookup, NonFiniteRequestsAreOutOfRangeReynoldsFirst) {
     expect_lookups(example(), {
-        {NaN, 1, 1, 0, 0},
-        {Inf, 1, 1, 0, 0},
-        {-Inf, 1, 1, 0, 0},
-        {NaN, NaN, 1, 0, 0},
-        {150000, NaN, 2, 0, 0},
-        {100000, NaN, 2, 0, 0},
-        {100000, Inf, 2, 0, 0},
-        {200000, -Inf, 2, 0, 0},
-    });
+                                  {NaN, 1, 1, 0, 0},
+                                  {Inf, 1, 1, 0, 0},
+                                  {-Inf, 1, 1, 0, 0},
+                                  {NaN, NaN, 1, 0, 0},
+                                  {150000, NaN, 2, 0, 0},
+                                  {100000, NaN, 2, 0, 0},
+                                  {100000, Inf, 2, 0, 0},
+                                  {200000, -Inf, 2, 0, 0},
+                              });
 }
 
 TEST(PolarLookup, AngleMustLieInsideBothNeighbourTables) {
     polar p = example();
     ASSERT_EQ(p.add_data(100000, 3, 0.5, 0.015), 0);
     expect_lookups(p, {
-        {150000, 2.5, 2, 0, 0},  // the upper table ends at 2
-        {100000, 2.5, 0, 0.45, 0.0135},
-    });
+                          {150000, 2.5, 2, 0, 0},  // the upper table ends at 2
+                          {100000, 2.5, 0, 0.45, 0.0135},
+                      });
 }
 
 TEST(PolarLookup, TablesNeedNotShareTheirAngles) {
@@ -118,10 +118,10 @@ TEST(PolarLookup, SingleTableAndEmptyPolar) {
     single.add_data(50000, 0, 0.1, 0.02);
     single.add_data(50000, 10, 1.1, 0.04);
     expect_lookups(single, {
-        {50000, 5, 0, 0.6, 0.03},
-        {50000.0001, 5, 1, 0, 0},
-        {49999.9999, 5, 1, 0, 0},
-    });
+                               {50000, 5, 0, 0.6, 0.03},
+                               {50000.0001, 5, 1, 0, 0},
+                               {49999.9999, 5, 1, 0, 0},
+                           });
     expect_lookups(polar(), {{0, 0, 1, 0, 0}, {100000, 0, 1, 0, 0}, {NaN, NaN, 1, 0, 0}});
     data_rnr empty_table;
     double cl = -7, cd = -7;

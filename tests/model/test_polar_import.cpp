@@ -17,10 +17,12 @@
 namespace {
 
 std::string xfoil_header(const char* re, const char* mach, const char* ncrit) {
-    return std::string(" \n       XFOIL         Version 6.99\n \n Calculated polar for: NACA 0012\n \n"
-                       " 1 1 Reynolds number fixed          Mach number fixed\n \n"
-                       " xtrf =   1.000 (top)        1.000 (bottom)\n") +
-           " Mach =   " + mach + "     Re =     " + re + "     Ncrit =   " + ncrit + "\n \n"
+    return std::string(
+               " \n       XFOIL         Version 6.99\n \n Calculated polar for: NACA 0012\n \n"
+               " 1 1 Reynolds number fixed          Mach number fixed\n \n"
+               " xtrf =   1.000 (top)        1.000 (bottom)\n") +
+           " Mach =   " + mach + "     Re =     " + re + "     Ncrit =   " + ncrit +
+           "\n \n"
            "   alpha    CL        CD       CDp       CM     Top_Xtr  Bot_Xtr\n"
            "  ------ -------- --------- --------- -------- -------- --------\n";
 }
@@ -79,7 +81,8 @@ TEST(PolarImport, BrokenFiles) {
         {"bad row", good + "   0.000   0.0000   0.01538\n   1.000   x   0.01474   0.00592\n",
          polar_import_error::bad_row, 14},
         {"varying Reynolds number",
-         " \n       XFOIL         Version 6.99\n 2 2 Reynolds number ~ 1/sqrt(CL)      Mach number fixed\n",
+         " \n       XFOIL         Version 6.99\n 2 2 Reynolds number ~ 1/sqrt(CL)      Mach number "
+         "fixed\n",
          polar_import_error::varying_reynolds, 3},
         {"no columns",
          " \n       XFOIL         Version 6.99\n Calculated polar for: x\n"

@@ -80,7 +80,7 @@ TEST(Propeller, AddingAnExistingRadiusChangesNothing) {
     EXPECT_EQ(prop.stations(), 2);
     EXPECT_EQ(prop.station().chord(), 0.1);
     EXPECT_EQ(prop.add_station(0.05, 1, 0, 0, 0, "x.af"), 0);  // ahead of the cursor
-    EXPECT_EQ(prop.station_radius(), 0.2);                       // the cursor stays on its station
+    EXPECT_EQ(prop.station_radius(), 0.2);                     // the cursor stays on its station
     EXPECT_EQ(prop.nr_of_station(), 3);
 }
 
@@ -198,10 +198,11 @@ TEST(PropellerFile, SaveAndLoadRoundTrip) {
     prop.goto_station(3);
     ASSERT_EQ(prop.save("p.prop"), 0);
     EXPECT_EQ(read_lines("p.prop"),
-              (std::vector<std::string>{"my prop 7", "3", "0.254", "3",                  //
-                                        "", "0.1", "0.04", "1234.57", "0", "0", "a.af",  //
-                                        "", "0.2", "0.03", "25", "0", "0", "other dir/b.af",
-                                        "", "0.3", "0.02", "15", "0.001", "-0.002", "a.af"}));
+              (std::vector<std::string>{
+                  "my prop 7", "3",   "0.254", "3",                                   //
+                  "",          "0.1", "0.04",  "1234.57", "0",     "0",      "a.af",  //
+                  "",          "0.2", "0.03",  "25",      "0",     "0",      "other dir/b.af",
+                  "",          "0.3", "0.02",  "15",      "0.001", "-0.002", "a.af"}));
 
     propeller back;
     back.goto_station(1);
@@ -249,9 +250,14 @@ TEST(PropellerFile, LoadReadsLeadingNumbersAndWholeLines) {
     const std::vector<file_case> cases = {
         {"count and words", "p\n3 blades\n1.5 m\n1 station\n" + block, 3, {0.1}},
         {"words only read as 0", "p\nblades\n\n2\n" + block + block, 0, {0.1}},
-        {"separator may hold text", "p\n2\n1\n2\nfirst\n0.1\n0\n0\n0\n0\nx.af\n-- next --\n0.2\n0\n0\n0\n0\ny.af\n",
-         2, {0.1, 0.2}},
-        {"CR LF line ends", "p\r\n2\r\n1\r\n1\r\n\r\n0.1\r\n0.05\r\n10\r\n0\r\n0\r\nx.af\r\n", 2, {0.1}},
+        {"separator may hold text",
+         "p\n2\n1\n2\nfirst\n0.1\n0\n0\n0\n0\nx.af\n-- next --\n0.2\n0\n0\n0\n0\ny.af\n",
+         2,
+         {0.1, 0.2}},
+        {"CR LF line ends",
+         "p\r\n2\r\n1\r\n1\r\n\r\n0.1\r\n0.05\r\n10\r\n0\r\n0\r\nx.af\r\n",
+         2,
+         {0.1}},
         {"zero stations", "p\n2\n1\n0\n" + block, 2, {}},
         {"negative count", "p\n2\n1\n-3\n" + block, 2, {}},
         // More stations declared than the file holds: reading stops at the
@@ -275,7 +281,9 @@ TEST(PropellerFile, LoadReadsLeadingNumbersAndWholeLines) {
 
 TEST(PropellerFile, FieldsOfABlockAndTheHeader) {
     scratch_dir dir;
-    write_file("p.prop", "  name with blanks \n4\n0.5 m\n1\n\n0.12\n0.034\n-5.5\n0.001\n0.002\nsome dir/x y.af\n");
+    write_file(
+        "p.prop",
+        "  name with blanks \n4\n0.5 m\n1\n\n0.12\n0.034\n-5.5\n0.001\n0.002\nsome dir/x y.af\n");
     propeller prop;
     ASSERT_EQ(prop.load("p.prop"), 0);
     EXPECT_EQ(prop.name(), "  name with blanks ");

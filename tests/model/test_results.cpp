@@ -107,9 +107,10 @@ TEST(ResultsFile, WritesHeaderAndOneLinePerRecord) {
     list.add_data(3000, 10, 12.3456789, 0.5, 157.08, 0.2, 0.786, 0.0912, 0.1157, 2);
     list.add_data(1234567, -1, 1e-7, 0, 0, 0, 0, 0, 0, 0);
     ASSERT_EQ(list.save_csv("two.csv"), 0);
-    EXPECT_EQ(read_lines("two.csv"),
-              (std::vector<std::string>{header, "3000;10;12.3457;0.5;157.08;0.2;0.786;0.0912;0.1157;2",
-                                        "1.23457e+06;-1;1e-07;0;0;0;0;0;0;0"}));
+    EXPECT_EQ(
+        read_lines("two.csv"),
+        (std::vector<std::string>{header, "3000;10;12.3457;0.5;157.08;0.2;0.786;0.0912;0.1157;2",
+                                  "1.23457e+06;-1;1e-07;0;0;0;0;0;0;0"}));
 
     // After writing, the cursor is behind the last record; rewind reaches the first.
     list.rewind();
@@ -138,8 +139,9 @@ TEST(ResultsFile, WrittenAsTheRecordsComeIsTheSameFile) {
     list.clear();
     results_writer writer("stream.csv");
     for (int i = 0; i < 5000; ++i) {
-        const tot_res r(1000 + 0.1 * i, i % 7 == 0 ? nan : i * 1e-3, i % 11 == 0 ? -inf : 1.0 / (i + 1),
-                        -i, 1e300 * i, 0, 0.5, 1e-310, 12345678, i % 5 - 2);
+        const tot_res r(1000 + 0.1 * i, i % 7 == 0 ? nan : i * 1e-3,
+                        i % 11 == 0 ? -inf : 1.0 / (i + 1), -i, 1e300 * i, 0, 0.5, 1e-310, 12345678,
+                        i % 5 - 2);
         list.add_data(r);
         writer.add(r);
     }
@@ -162,8 +164,8 @@ namespace {
 
 // The ten fields of a record, for comparing records read back.
 std::vector<double> fields(const tot_res& r) {
-    return {r.rpm(), r.velocity(), r.thrust(), r.torque(), r.power(),
-            r.adv_ratio(), r.eff(), r.ct(), r.cp(), static_cast<double>(r.errors())};
+    return {r.rpm(),       r.velocity(), r.thrust(), r.torque(), r.power(),
+            r.adv_ratio(), r.eff(),      r.ct(),     r.cp(),     static_cast<double>(r.errors())};
 }
 
 }  // namespace
@@ -191,10 +193,11 @@ TEST(ResultsFile, ReadsBackWhatItWrites) {
 
 TEST(ResultsFile, ReadsNonFiniteValuesCrLfAndShortLines) {
     scratch_dir dir;
-    write_file("odd.csv", header + "\r\n"
-                                   "3000;0;nan;-nan;inf;-inf;0;0;0;18\r\n"
-                                   "\r\n"
-                                   "3500;2;1.5\r\n");
+    write_file("odd.csv", header +
+                              "\r\n"
+                              "3000;0;nan;-nan;inf;-inf;0;0;0;18\r\n"
+                              "\r\n"
+                              "3500;2;1.5\r\n");
     results list;
     ASSERT_EQ(list.load_csv("odd.csv"), results_loaded);
     ASSERT_EQ(list.size(), 2);  // the empty line is no record

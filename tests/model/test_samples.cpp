@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "batch/batchmodes.h"
 #include "core/airfoil.h"
 #include "core/analysis.h"
-#include "batch/batchmodes.h"
 #include "core/environment.h"
 #include "core/propeller.h"
 #include "core/results.h"
@@ -76,7 +76,8 @@ TEST(Samples, AnalysisAtSampleEnvironment) {
     solver.sum_up(prop, env, sta, tot);
     const std::vector<sta_res> stations = station_list(sta);
     ASSERT_EQ(static_cast<std::size_t>(prop.stations()), stations.size());
-    for (const sta_res& s : stations) EXPECT_EQ(0, s.error()) << "Re " << s.rnr() << " aoa " << s.aoa();
+    for (const sta_res& s : stations)
+        EXPECT_EQ(0, s.error()) << "Re " << s.rnr() << " aoa " << s.aoa();
     const tot_res total = last_total(tot);
     EXPECT_EQ(0, total.errors());
     EXPECT_GT(total.thrust(), 0);
@@ -86,7 +87,8 @@ TEST(Samples, AnalysisAtSampleEnvironment) {
 
 TEST(Samples, FilesNamedByTheSamplesExist) {
     in_data_dir dir;
-    for (const char* af : {"./airfoils/naca4412.af", "./airfoils/naca0012.af", "./airfoils/ctb_4_40_2.af"}) {
+    for (const char* af :
+         {"./airfoils/naca4412.af", "./airfoils/naca0012.af", "./airfoils/ctb_4_40_2.af"}) {
         airfoil foil;
         EXPECT_EQ(0, foil.load(af)) << af;
     }
@@ -104,7 +106,8 @@ TEST(Samples, FilesNamedByTheSamplesExist) {
         ASSERT_EQ(0, p.load(polars.save_to()));
         std::size_t on_grid = 0;
         for (int k = 0; k < polars.rnr_steps(); ++k)
-            on_grid += p.tables().count(grid_value(polars.rnr_from(), polars.rnr_to(), polars.rnr_steps(), k));
+            on_grid += p.tables().count(
+                grid_value(polars.rnr_from(), polars.rnr_to(), polars.rnr_steps(), k));
         EXPECT_EQ(p.tables().size(), on_grid);
         EXPECT_GE(2 * on_grid, static_cast<std::size_t>(polars.rnr_steps()));
     }
@@ -130,10 +133,10 @@ TEST(Samples, PolarsForSmallPropellers) {
         EXPECT_EQ(polars.ncrit(), 5);
         polar band;
         ASSERT_EQ(0, band.load(polars.save_to()));
-        job_polar job(polars.coordinates_file(), polars.save_to(), polars.panels(),
-                      polars.le_te(), polars.ncrit(), polars.iterations(), polars.rnr_from(),
-                      polars.rnr_steps(), polars.rnr_to(), polars.aoa_from(), polars.aoa_to_pos(),
-                      polars.aoa_to_neg(), polars.aoa_inc());
+        job_polar job(polars.coordinates_file(), polars.save_to(), polars.panels(), polars.le_te(),
+                      polars.ncrit(), polars.iterations(), polars.rnr_from(), polars.rnr_steps(),
+                      polars.rnr_to(), polars.aoa_from(), polars.aoa_to_pos(), polars.aoa_to_neg(),
+                      polars.aoa_inc());
         EXPECT_EQ(band.tables().size(), static_cast<std::size_t>(polars.rnr_steps()));
         for (int k = 0; k < polars.rnr_steps(); ++k) {
             const auto t = band.tables().find(
@@ -172,12 +175,14 @@ TEST(Samples, ReynoldsRangeCoversSampleBatch) {
             ASSERT_EQ(0, prop.load(batch.prop_file()));
             ASSERT_EQ(0, env.load(batch.env_file()));
             env.rpm(grid_value(batch.rpm_from(), batch.rpm_to(), batch.rpm_steps(), i));
-            env.velocity(grid_value(batch.velocity_from(), batch.velocity_to(), batch.velocity_steps(), j));
+            env.velocity(
+                grid_value(batch.velocity_from(), batch.velocity_to(), batch.velocity_steps(), j));
             solver.bet(prop, env, sta);
             ++points;
             bool all_ok = true;
             for (const sta_res& s : station_list(sta)) {
-                EXPECT_NE(1, s.error()) << "rpm " << env.rpm() << " velocity " << env.velocity() << " Re " << s.rnr();
+                EXPECT_NE(1, s.error())
+                    << "rpm " << env.rpm() << " velocity " << env.velocity() << " Re " << s.rnr();
                 all_ok = all_ok && s.error() == 0;
             }
             if (all_ok) ++converged;

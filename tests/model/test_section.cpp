@@ -74,7 +74,8 @@ TEST(Naca4, SymmetricSectionAndCosineSpacing) {
         EXPECT_EQ(up.x, lo.x);
         EXPECT_EQ(up.y, -lo.y);
     }
-    // Half thickness at x = 0.5: 5 * 0.12 * (0.2969 sqrt(.5) - 0.063 - 0.0879 + 0.0355375 - 0.006475).
+    // Half thickness at x = 0.5: 5 * 0.12 * (0.2969 sqrt(.5) - 0.063 - 0.0879 + 0.0355375 -
+    // 0.006475).
     EXPECT_NEAR(c[2].y, 0.6 * (0.2969 * std::sqrt(0.5) - 0.063 - 0.0879 + 0.0355375 - 0.006475),
                 1e-15);
 }
@@ -84,9 +85,12 @@ TEST(Naca4, RefusedDesignations) {
     const struct {
         const char* digits;
         naca4_error error;
-    } cases[] = {{"441", naca4_error::not_four_digits},   {"44123", naca4_error::not_four_digits},
-                 {"44a2", naca4_error::not_four_digits},  {"4400", naca4_error::no_thickness},
-                 {"4012", naca4_error::camber_position}, {"0412", naca4_error::camber_position},
+    } cases[] = {{"441", naca4_error::not_four_digits},
+                 {"44123", naca4_error::not_four_digits},
+                 {"44a2", naca4_error::not_four_digits},
+                 {"4400", naca4_error::no_thickness},
+                 {"4012", naca4_error::camber_position},
+                 {"0412", naca4_error::camber_position},
                  {"2412", naca4_error::none}};
     for (const auto& c : cases) EXPECT_EQ(parse_naca4(c.digits, s), c.error) << c.digits;
 }
@@ -122,8 +126,7 @@ TEST(FlatSideOffset, Naca4412AndSimpleShapes) {
     // A flat plate with a wedge below: lower side from (0, 0) down to
     // (0.3, -0.03) and back up to (1, 0): it rests on (0.3, -0.03)-(1, 0).
     const std::vector<point> wedge = {{1, 0}, {0.5, 0.02}, {0, 0}, {0.3, -0.03}, {1, 0}};
-    EXPECT_NEAR(flat_side_offset(wedge), std::atan2(0.03, 0.7) * 180 / (2 * std::acos(0.0)),
-                1e-12);
+    EXPECT_NEAR(flat_side_offset(wedge), std::atan2(0.03, 0.7) * 180 / (2 * std::acos(0.0)), 1e-12);
     // A flat-bottomed section: no offset.
     const std::vector<point> flat = {{1, 0}, {0.3, 0.1}, {0, 0}, {0.5, 0}, {1, 0}};
     EXPECT_EQ(flat_side_offset(flat), 0);

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <vector>
 
-#include "test_support.h"
 #include "core/textio.h"
+#include "test_support.h"
 
 namespace {
 
@@ -31,13 +31,26 @@ TEST(FmtG, WritesLikePrintfG) {
         double value;
         const char* text;
     } cases[] = {
-        {1.7894e-05, "1.7894e-05"}, {1234567, "1.23457e+06"}, {1e6, "1e+06"},
-        {999999, "999999"},         {999999.5, "1e+06"},      {0.1, "0.1"},
-        {1.225, "1.225"},           {3000, "3000"},           {0, "0"},
-        {-0.0, "-0"},               {0.0001, "0.0001"},       {0.00001, "1e-05"},
-        {1234.5678, "1234.57"},     {-12.3456789, "-12.3457"}, {1e100, "1e+100"},
-        {5e-324, "4.94066e-324"},   {inf, "inf"},             {-inf, "-inf"},
-        {nan, "nan"},               {-nan, "-nan"},
+        {1.7894e-05, "1.7894e-05"},
+        {1234567, "1.23457e+06"},
+        {1e6, "1e+06"},
+        {999999, "999999"},
+        {999999.5, "1e+06"},
+        {0.1, "0.1"},
+        {1.225, "1.225"},
+        {3000, "3000"},
+        {0, "0"},
+        {-0.0, "-0"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {1234.5678, "1234.57"},
+        {-12.3456789, "-12.3457"},
+        {1e100, "1e+100"},
+        {5e-324, "4.94066e-324"},
+        {inf, "inf"},
+        {-inf, "-inf"},
+        {nan, "nan"},
+        {-nan, "-nan"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fmt_g(c.value), c.text) << c.text;
@@ -77,8 +90,8 @@ TEST(ScanDouble, ReadsLikeStrtod) {
         {"1.7894e-005", 1.7894e-05, 11},  // three exponent digits
         {"1e-400", 0, 6},                 // underflow gives 0
         {"1000e-400", 0, 9},
-        {"4e-320", 4e-320, 6},            // subnormal
-        {"1e400", inf, 5},                // overflow gives HUGE_VAL
+        {"4e-320", 4e-320, 6},  // subnormal
+        {"1e400", inf, 5},      // overflow gives HUGE_VAL
         {"-1e400", -inf, 6},
         {"0.01e311", inf, 8},
         {"inf", inf, 3},
@@ -192,7 +205,7 @@ TEST(ScanDouble, StopsAtTheEndOfTheGivenText) {
         const char* text;
         std::size_t size;
     } cases[] = {
-        {"12345", 2}, {"1.5e10", 4}, {"1.5e10", 5}, {"  \n7", 3}, {"0x1p3", 2},
+        {"12345", 2}, {"1.5e10", 4}, {"1.5e10", 5}, {"  \n7", 3},  {"0x1p3", 2},
         {"0x1p3", 3}, {"0x.8", 3},   {"-", 1},      {"-5", 1},     {"inf", 2},
         {"1e400", 4}, {"7", 0},      {"0.25 9", 4}, {"nan(1)", 5}, {"1e-400", 5},
     };
@@ -220,10 +233,18 @@ TEST(ToDoubleAndToInt, FollowAtofAndAtoi) {
         const char* text;
         int value;
     } cases[] = {
-        {"12", 12},          {"  -3", -3},        {"+4", 4},
-        {"3.9", 3},          {"7 8", 7},          {"abc", 0},
-        {"", 0},             {"0x10", 0},         {"+-1", 0},
-        {"- 1", 0},          {"\t42\r", 42},      {"2147483647", 2147483647},
+        {"12", 12},
+        {"  -3", -3},
+        {"+4", 4},
+        {"3.9", 3},
+        {"7 8", 7},
+        {"abc", 0},
+        {"", 0},
+        {"0x10", 0},
+        {"+-1", 0},
+        {"- 1", 0},
+        {"\t42\r", 42},
+        {"2147483647", 2147483647},
         {"-2147483648", -2147483647 - 1},
     };
     for (const auto& c : cases) {
@@ -256,8 +277,13 @@ TEST(ReadLine, FalseOnlyWhenNothingIsLeft) {
 
 // text_lines splits a text held in memory exactly as read_line splits a stream.
 TEST(TextLines, SplitsLikeReadLine) {
-    const std::string texts[] = {"first\r\nsecond\n\r\n\nin\rside\r\nlast", "", "\n", "a\n", "a\r",
-                                 "\r\n\r\n", std::string("x\0y\nz", 5)};
+    const std::string texts[] = {"first\r\nsecond\n\r\n\nin\rside\r\nlast",
+                                 "",
+                                 "\n",
+                                 "a\n",
+                                 "a\r",
+                                 "\r\n\r\n",
+                                 std::string("x\0y\nz", 5)};
     for (const std::string& text : texts) {
         std::istringstream in(text);
         std::vector<std::string> expected;

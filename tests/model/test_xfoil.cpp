@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "core/polar.h"
-#include "xfoil/xfoil.h"
 #include "platform/process.h"
+#include "platform/xserver.h"
 #include "test_support.h"
 #include "xfoil/xfoil.h"
-#include "platform/xserver.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +61,7 @@ std::vector<std::pair<double, double>> cl_table(const polar& p, double re) {
 }
 
 int run_default(polar& p, int panels, int steps, const xfoil_options* options = nullptr) {
-    return p.create("foil.dat", panels, 1, 9, 100, 1000, steps, 101000, 0, 25, 15, 1, 
+    return p.create("foil.dat", panels, 1, 9, 100, 1000, steps, 101000, 0, 25, 15, 1,
                     xfoil_polar_maker(options != nullptr ? *options : xfoil_options()));
 }
 
@@ -78,7 +77,8 @@ TEST(XfoilScripts, LinesWithAndWithoutPaneling) {
     polar p;
     ASSERT_EQ(0, run_default(p, 100, 1));
     const std::vector<std::string> tail_pos = {
-        "oper", "vpar", "n 9", "", "iter", "100", "v 1000", "pacc", "polars_pos.tmp", "", "as 0 25 1", "", "quit"};
+        "oper", "vpar",           "n 9", "",          "iter", "100", "v 1000",
+        "pacc", "polars_pos.tmp", "",    "as 0 25 1", "",     "quit"};
     std::vector<std::string> pos = {"load coordinates.dat", "ppar", "n 100", "t 1", "", ""};
     pos.insert(pos.end(), tail_pos.begin(), tail_pos.end());
     EXPECT_EQ(pos, read_lines("polars_pos.tmp.script"));
@@ -105,10 +105,11 @@ TEST(XfoilScripts, LinesWithAndWithoutPaneling) {
 
     // No paneling; numbers in %g form.
     write_file("my foil.dat", "mine\n1 0\n0 0\n1 0\n");
-    ASSERT_EQ(0, p.create("my foil.dat", 0, 0.5, 4.5, 20, 1e6, 1, 0, 2.5, 12.25, 1234567, 0.25, xfoil_polar_maker()));
-    EXPECT_EQ((std::vector<std::string>{"load coordinates.dat", "oper", "vpar", "n 4.5", "", "iter", "20",
-                                        "v 1e+06", "pacc", "polars_neg.tmp", "", "as 2.25 -1.23457e+06 0.25",
-                                        "", "quit"}),
+    ASSERT_EQ(0, p.create("my foil.dat", 0, 0.5, 4.5, 20, 1e6, 1, 0, 2.5, 12.25, 1234567, 0.25,
+                          xfoil_polar_maker()));
+    EXPECT_EQ((std::vector<std::string>{"load coordinates.dat", "oper", "vpar", "n 4.5", "", "iter",
+                                        "20", "v 1e+06", "pacc", "polars_neg.tmp", "",
+                                        "as 2.25 -1.23457e+06 0.25", "", "quit"}),
               read_lines("polars_neg.tmp.script"));
     EXPECT_EQ(read_file("my foil.dat"), read_file("polars_neg.tmp.coordinates"));
     EXPECT_EQ(14u, read_lines("polars_pos.tmp.script").size());
@@ -125,7 +126,9 @@ TEST(XfoilSteps, ReynoldsGridAndProgress) {
         {-3, {}},
         {1, {"1000"}},
         {3, {"1000", "51000", "101000"}},
-        {11, {"1000", "11000", "21000", "31000", "41000", "51000", "61000", "71000", "81000", "91000", "101000"}},
+        {11,
+         {"1000", "11000", "21000", "31000", "41000", "51000", "61000", "71000", "81000", "91000",
+          "101000"}},
     };
     for (const grid_case& c : cases) {
         SCOPED_TRACE(c.steps);
@@ -135,7 +138,8 @@ TEST(XfoilSteps, ReynoldsGridAndProgress) {
         polar p;
         std::vector<std::pair<int, int>> calls;
         EXPECT_EQ(0, p.create("foil.dat", 0, 1, 9, 100, 1000, c.steps, 101000, 0, 25, 15, 1,
-                              xfoil_polar_maker(), [&](int step, int steps) { calls.emplace_back(step, steps); }));
+                              xfoil_polar_maker(),
+                              [&](int step, int steps) { calls.emplace_back(step, steps); }));
         std::vector<std::string> expected_log;
         for (const std::string& re : c.expected) {
             expected_log.push_back("polars_pos.tmp " + re);
@@ -168,21 +172,23 @@ TEST(XfoilSteps, BothSweepsRunAtOnce) {
 
 TEST(XfoilOutput, ReadingRules) {
     standin_env env;
-    write_fixture("polars_pos.tmp", {
-                                        data_line("  1.000   0.1100   0.01000", 61),      // too short
-                                        data_line("  2.000   0.2200   0.01100", 62),      // read
-                                        data_line("  3.000   0.3300   0.01200", 80, 63),  // "?" at 63
-                                        data_line("  4.000   0.4400   0.01300", 80, 64),  // "?" at 64: read
-                                        "",
-                                        data_line("  5.000   junk", 62),                  // numbers read as 0
-                                    });
-    write_fixture("polars_neg.tmp", {
-                                        data_line("  2.000   9.9900   0.09900", 70),  // duplicate of the upward sweep
-                                        data_line(" -1.000  -0.1100   0.01400", 70),
-                                    });
+    write_fixture("polars_pos.tmp",
+                  {
+                      data_line("  1.000   0.1100   0.01000", 61),      // too short
+                      data_line("  2.000   0.2200   0.01100", 62),      // read
+                      data_line("  3.000   0.3300   0.01200", 80, 63),  // "?" at 63
+                      data_line("  4.000   0.4400   0.01300", 80, 64),  // "?" at 64: read
+                      "", data_line("  5.000   junk", 62),              // numbers read as 0
+                  });
+    write_fixture("polars_neg.tmp",
+                  {
+                      data_line("  2.000   9.9900   0.09900", 70),  // duplicate of the upward sweep
+                      data_line(" -1.000  -0.1100   0.01400", 70),
+                  });
     polar p;
     ASSERT_EQ(0, run_default(p, 100, 1));
-    const std::vector<std::pair<double, double>> expected = {{-1, -0.11}, {2, 0.22}, {4, 0.44}, {5, 0}};
+    const std::vector<std::pair<double, double>> expected = {
+        {-1, -0.11}, {2, 0.22}, {4, 0.44}, {5, 0}};
     EXPECT_EQ(expected, cl_table(p, 1000));
     double cl = 0, cd = 0;
     ASSERT_EQ(0, p.get_cl_cd(1000, 2, cl, cd));
@@ -269,7 +275,8 @@ TEST(XfoilFailures, XfoilMissing) {
     path_override path(fs::absolute("empty").string());
     write_file("foil.dat", "foil\n1 0\n0 0\n1 0\n");
     // Stale output in the working directory is never read.
-    write_file("polars_pos.tmp", lines_text(heading) + data_line("  1.000   0.1000   0.01000", 70) + "\n");
+    write_file("polars_pos.tmp",
+               lines_text(heading) + data_line("  1.000   0.1000   0.01000", 70) + "\n");
     write_file("polars_neg.tmp", lines_text(heading));
     polar p;
     p.add_data(5000, 1, 0.5, 0.05);
@@ -295,10 +302,12 @@ TEST(XfoilDisplay, NoneMeansNoRun) {
     env_override no_display("DISPLAY", nullptr);
     polar p;
     std::vector<polar_state> states;
-    const std::string why =
-        generate_polars({job_polar("foil.dat", "", 100, 1, 9, 100, 1000, 1, 1000, 0, 5, 5, 1)}, {&p}, {}, {},
-                        [&](std::size_t, const polar_outcome& o) { states.push_back(o.state); });
-    EXPECT_EQ("XFOIL needs an X display, but there is none: Xvfb is not installed and DISPLAY is not set", why);
+    const std::string why = generate_polars(
+        {job_polar("foil.dat", "", 100, 1, 9, 100, 1000, 1, 1000, 0, 5, 5, 1)}, {&p}, {}, {},
+        [&](std::size_t, const polar_outcome& o) { states.push_back(o.state); });
+    EXPECT_EQ(
+        "XFOIL needs an X display, but there is none: Xvfb is not installed and DISPLAY is not set",
+        why);
     EXPECT_EQ(std::vector<polar_state>{polar_state::not_run}, states);
     EXPECT_FALSE(file_exists("runs.log"));
     EXPECT_EQ(1, run_default(p, 100, 1));
@@ -350,6 +359,7 @@ TEST(XfoilReal, Naca0012) {
     scratch_dir dir;
     fs::copy_file(source_dir() + "/data/airfoils/coordinates/naca0012.dat", "naca0012.dat");
     polar p;
-    ASSERT_EQ(0, p.create("naca0012.dat", 100, 1, 9, 100, 200000, 1, 200000, 0, 4, 2, 1, xfoil_polar_maker()));
+    ASSERT_EQ(0, p.create("naca0012.dat", 100, 1, 9, 100, 200000, 1, 200000, 0, 4, 2, 1,
+                          xfoil_polar_maker()));
     expect_naca0012(p);
 }

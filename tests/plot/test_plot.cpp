@@ -3,8 +3,8 @@
 // drawn from a results file: the SVG is parsed for its curves and labels.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "plot/plot.h"
 #include "core/results.h"
-#include "test_support.h"
 #include "core/textio.h"
+#include "plot/plot.h"
+#include "test_support.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ TEST(ResultsFigure, OneCurvePerRpmWithGapsAndFailedPoints) {
     const plot_figure all = results_figure(rows, plot_quantity::overview);
     ASSERT_EQ(all.panels.size(), 5u);
     EXPECT_EQ(all.style, plot_style::page);
-    const char* const titles[] = {"thrust coefficient", "power coefficient", "efficiency",
-                                  "thrust", "power"};
+    const char* const titles[] = {"thrust coefficient", "power coefficient", "efficiency", "thrust",
+                                  "power"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(all.panels[i].title, titles[i]);
         ASSERT_EQ(all.panels[i].curves.size(), 2u);
@@ -136,8 +136,11 @@ TEST(ResultsFigure, EfficiencyOnlyWherePropulsiveOtherPointsMarked) {
     // At 9000 rpm: propulsive, propulsive, braking, windmilling, all
     // stations failed (the summation gives zeros), propulsive.
     const std::vector<tot_res> rows = {
-        point(9000, 2, 14, 300),   point(9000, 6, 11, 280), point(9000, 10, -2, 40),
-        point(9000, 14, -6, -30),  tot_res(9000, 18, 0, 0, 0, 0.533, nan, 0, 0, 12),
+        point(9000, 2, 14, 300),
+        point(9000, 6, 11, 280),
+        point(9000, 10, -2, 40),
+        point(9000, 14, -6, -30),
+        tot_res(9000, 18, 0, 0, 0, 0.533, nan, 0, 0, 12),
         point(9000, 20, 1, 20),
     };
     const plot_figure f = results_figure(rows, plot_quantity::overview);
@@ -176,12 +179,10 @@ TEST(ResultsFigure, EfficiencyOnlyWherePropulsiveOtherPointsMarked) {
         double thrust, power;
         point_kind kind;
     };
-    for (const kind_case& k : {kind_case{1, 1, point_kind::propulsive},
-                               kind_case{0, 1, point_kind::braking},
-                               kind_case{-1, 0, point_kind::braking},
-                               kind_case{1, -1, point_kind::windmilling},
-                               kind_case{-1, -1, point_kind::windmilling},
-                               kind_case{nan, 1, point_kind::unknown}})
+    for (const kind_case& k :
+         {kind_case{1, 1, point_kind::propulsive}, kind_case{0, 1, point_kind::braking},
+          kind_case{-1, 0, point_kind::braking}, kind_case{1, -1, point_kind::windmilling},
+          kind_case{-1, -1, point_kind::windmilling}, kind_case{nan, 1, point_kind::unknown}})
         EXPECT_EQ(kind_of(tot_res(3000, 5, k.thrust, 0, k.power, 0, 0, 0, 0, 0)), k.kind)
             << k.thrust << " " << k.power;
 }
@@ -194,8 +195,8 @@ TEST(ResultsFigure, StaticSweepIsPlottedOverTheRpm) {
     const plot_figure f = results_figure(rows, plot_quantity::overview, o);
     std::vector<std::string> titles;
     for (const plot_panel& p : f.panels) titles.push_back(p.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"thrust coefficient", "power coefficient",
-                                                "thrust", "power"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"thrust coefficient", "power coefficient", "thrust",
+                                                "power"}));
     for (const plot_panel& p : f.panels) {
         SCOPED_TRACE(p.title);
         EXPECT_EQ(p.x_label, "rpm [1/min]");
@@ -277,8 +278,8 @@ TEST(Thinning, KeepsTheExtremesOfEveryPixelColumnInOrder) {
     EXPECT_EQ(highest(thin), highest(seg));  // the spike of one point stays
     EXPECT_EQ(thin.front().x, seg.front().x);
     EXPECT_EQ(thin.back().x, seg.back().x);
-    EXPECT_TRUE(std::is_sorted(thin.begin(), thin.end(),
-                               [](auto& a, auto& b) { return a.x < b.x; }));
+    EXPECT_TRUE(
+        std::is_sorted(thin.begin(), thin.end(), [](auto& a, auto& b) { return a.x < b.x; }));
     EXPECT_EQ(std::count_if(thin.begin(), thin.end(), [](auto& p) { return p.failed; }), 1);
     // Few points stay as they are.
     const std::vector<plot_point> few(seg.begin(), seg.begin() + 1000);
@@ -316,9 +317,17 @@ TEST(Ticks, StepIsOneTwoOrFiveTimesAPowerOfTen) {
         double step;
     };
     const tick_case cases[] = {
-        {0, 10, 11, 1},        {0, 10, 6, 2},          {0, 10, 3, 5},    {0, 10, 2, 10},
-        {-0.05, 0.13, 4, 0.05}, {0.02, 0.127, 6, 0.02}, {39000, 91000, 3, 20000},
-        {0, 4.5, 2, 5},        {-1e-9, 1e-9, 3, 1e-9},  {0, 1, 2, 1}, {0, 1, 1, 2},
+        {0, 10, 11, 1},
+        {0, 10, 6, 2},
+        {0, 10, 3, 5},
+        {0, 10, 2, 10},
+        {-0.05, 0.13, 4, 0.05},
+        {0.02, 0.127, 6, 0.02},
+        {39000, 91000, 3, 20000},
+        {0, 4.5, 2, 5},
+        {-1e-9, 1e-9, 3, 1e-9},
+        {0, 1, 2, 1},
+        {0, 1, 1, 2},
     };
     for (const tick_case& c : cases) {
         SCOPED_TRACE(fmt_g(c.lo) + ".." + fmt_g(c.hi) + " max " + std::to_string(c.max_ticks));
@@ -608,7 +617,8 @@ TEST(PlotFile, OverlayAndRpmAxisInTheSvg) {
         a.add_data(point(3000, v, 6 - v * 0.4, 60));
         b.add_data(point(3000, v, 7 - v * 0.4, 70));
     }
-    for (double rpm : {2000.0, 4000.0, 6000.0, 8000.0}) s.add_data(point(rpm, 0, rpm * 1e-3, rpm * 0.02));
+    for (double rpm : {2000.0, 4000.0, 6000.0, 8000.0})
+        s.add_data(point(rpm, 0, rpm * 1e-3, rpm * 0.02));
     ASSERT_EQ(a.save_csv("a.csv"), 0);
     ASSERT_EQ(b.save_csv("b.csv"), 0);
     ASSERT_EQ(s.save_csv("static.csv"), 0);
@@ -680,8 +690,8 @@ TEST(MatchFigure, CurvesGapsAndTheCurrentLimit) {
         match_point& p = points[i];
         p.outcome = match_outcome::matched;
         p.velocity = 5.0 * static_cast<double>(i);
-        p.propeller = tot_res(9000, p.velocity, 10 - p.velocity / 5, 0.2, 190, 0.3, 0.5, 0.1,
-                              0.05, i == 3 ? 1 : 0);
+        p.propeller = tot_res(9000, p.velocity, 10 - p.velocity / 5, 0.2, 190, 0.3, 0.5, 0.1, 0.05,
+                              i == 3 ? 1 : 0);
         p.motor.current = 20 + static_cast<double>(i);
         p.motor.efficiency = 0.8;
         p.prop_efficiency = 0.1 * static_cast<double>(i);

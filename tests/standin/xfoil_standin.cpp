@@ -45,7 +45,8 @@ fs::path dir;
 bool wait_for_both_sweeps() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (fs::exists(dir / "polars_pos.tmp.started") && fs::exists(dir / "polars_neg.tmp.started"))
+        if (fs::exists(dir / "polars_pos.tmp.started") &&
+            fs::exists(dir / "polars_neg.tmp.started"))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -131,6 +132,7 @@ int main() {
     }
 
     if (fs::exists(dir / (output + ".fixture")))
-        fs::copy_file(dir / (output + ".fixture"), output, fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(dir / (output + ".fixture"), output, fs::copy_options::overwrite_existing,
+                      ec);
     return 0;
 }

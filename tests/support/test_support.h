@@ -95,10 +95,10 @@ bool in_ci();
 
 // Skips a test whose tool or privilege is missing here; in continuous
 // integration, where it is never missing, the test fails instead.
-#define SKIP_OR_FAIL_IN_CI(reason)                                                 \
-    do {                                                                           \
+#define SKIP_OR_FAIL_IN_CI(reason)                                                    \
+    do {                                                                              \
         if (in_ci()) GTEST_FAIL() << (reason) << " (continuous integration runs it)"; \
-        GTEST_SKIP() << (reason);                                                  \
+        GTEST_SKIP() << (reason);                                                     \
     } while (0)
 
 // Directory of the source tree and of the build tree.

@@ -24,8 +24,8 @@
 #include <iostream>
 #include <string>
 
-#include "core/analysis.h"
 #include "batch/batchmodes.h"
+#include "core/analysis.h"
 #include "core/environment.h"
 #include "core/propeller.h"
 #include "core/results.h"
@@ -128,7 +128,8 @@ int run_points(int argc, char** argv) {
             std::printf("station %.6g %.6g %.6g %.6g %.6g %.6g %d %d\n", prop.station_radius(),
                         s.thrust(), s.torque(), s.rnr(), s.aoa(), s.cl(), s.error(),
                         s.extended() ? 1 : 0);
-        }    }
+        }
+    }
     return 0;
 }
 

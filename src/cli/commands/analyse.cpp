@@ -13,9 +13,9 @@
 #include "core/atmosphere.h"
 #include "core/batchjobs.h"
 #include "core/checks.h"
-#include "core/filekind.h"
 #include "core/environment.h"
 #include "core/filecache.h"
+#include "core/filekind.h"
 #include "core/propeller.h"
 #include "core/results.h"
 #include "core/textio.h"
@@ -178,29 +178,27 @@ const char* json_bool(bool b) { return b ? "true" : "false"; }
 std::string json_point(const std::string& prop_file, const std::string& env_file,
                        const environment& env, const analysis_options& options, const tot_res& r,
                        const std::vector<station_row>* stations) {
-    std::string j = "{\"propeller\":" + json_string(prop_file) +
-                    ",\"environment\":" + (env_file.empty() ? "null" : json_string(env_file)) +
-                    ",\"inputs\":{\"rpm\":" + json_number(env.rpm()) +
-                    ",\"velocity\":" + json_number(env.velocity()) +
-                    ",\"density\":" + json_number(env.density()) +
-                    ",\"viscosity\":" + json_number(env.viscosity()) + "}" +
-                    ",\"options\":{\"solver\":" +
-                    (options.solver == solver_kind::robust ? "\"robust\"" : "\"fixed-point\"") +
-                    ",\"tip_loss\":" + json_bool(options.tip_loss) +
-                    ",\"extend_polar\":" + json_bool(options.extend_polar) +
-                    ",\"stall_delay\":" +
-                    (options.stall_delay == stall_delay_model::snel       ? "\"snel\""
-                     : options.stall_delay == stall_delay_model::du_selig ? "\"du-selig\""
-                                                                          : "null") +
-                    ",\"pitch_offset\":" + json_number(options.pitch_offset) + "}" +
-                    ",\"totals\":{\"thrust\":" + json_number(r.thrust()) +
-                    ",\"torque\":" + json_number(r.torque()) +
-                    ",\"power\":" + json_number(r.power()) +
-                    ",\"advance_ratio\":" + json_number(r.adv_ratio()) +
-                    ",\"efficiency\":" + json_number(r.eff()) + ",\"ct\":" + json_number(r.ct()) +
-                    ",\"cp\":" + json_number(r.cp()) + "}" +
-                    ",\"failed_stations\":" + std::to_string(r.errors()) +
-                    ",\"extended_stations\":" + std::to_string(r.extended());
+    std::string j =
+        "{\"propeller\":" + json_string(prop_file) +
+        ",\"environment\":" + (env_file.empty() ? "null" : json_string(env_file)) +
+        ",\"inputs\":{\"rpm\":" + json_number(env.rpm()) +
+        ",\"velocity\":" + json_number(env.velocity()) +
+        ",\"density\":" + json_number(env.density()) +
+        ",\"viscosity\":" + json_number(env.viscosity()) + "}" + ",\"options\":{\"solver\":" +
+        (options.solver == solver_kind::robust ? "\"robust\"" : "\"fixed-point\"") +
+        ",\"tip_loss\":" + json_bool(options.tip_loss) +
+        ",\"extend_polar\":" + json_bool(options.extend_polar) + ",\"stall_delay\":" +
+        (options.stall_delay == stall_delay_model::snel       ? "\"snel\""
+         : options.stall_delay == stall_delay_model::du_selig ? "\"du-selig\""
+                                                              : "null") +
+        ",\"pitch_offset\":" + json_number(options.pitch_offset) + "}" +
+        ",\"totals\":{\"thrust\":" + json_number(r.thrust()) +
+        ",\"torque\":" + json_number(r.torque()) + ",\"power\":" + json_number(r.power()) +
+        ",\"advance_ratio\":" + json_number(r.adv_ratio()) +
+        ",\"efficiency\":" + json_number(r.eff()) + ",\"ct\":" + json_number(r.ct()) +
+        ",\"cp\":" + json_number(r.cp()) + "}" +
+        ",\"failed_stations\":" + std::to_string(r.errors()) +
+        ",\"extended_stations\":" + std::to_string(r.extended());
     if (stations != nullptr) {
         j += ",\"stations\":[";
         for (std::size_t i = 0; i < stations->size(); ++i) {
@@ -322,8 +320,8 @@ int run_analyse(const context& c, const command_line& cl) {
     if (standstill) at_rest.velocity(0);
     report_failed_stations(c, failed_over_points, stations_over_points, options, at_rest);
     if (top_mach > tip_mach_limit)
-        c.err << program << ": warning: tip Mach number " << fmt_g(std::round(top_mach * 1000) / 1000)
-              << " above " << fmt_g(tip_mach_limit)
+        c.err << program << ": warning: tip Mach number "
+              << fmt_g(std::round(top_mach * 1000) / 1000) << " above " << fmt_g(tip_mach_limit)
               << ": the polars of incompressible flow do not hold there\n";
     return status;
 }

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <ostream>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -30,10 +30,7 @@ std::string rate_text(double rate) {
 class progress_line {
 public:
     progress_line(const context& c, const char* unit, const std::vector<long long>& steps_per_job)
-        : err_(c.err),
-          shown_(c.progress),
-          unit_(unit),
-          done_(steps_per_job.size(), 0),
+        : err_(c.err), shown_(c.progress), unit_(unit), done_(steps_per_job.size(), 0),
           start_(steady::now()) {
         for (long long steps : steps_per_job) total_ += steps;
     }

@@ -53,24 +53,25 @@ std::string json_report(const design_report& r, const std::string& file) {
     }
     s += ",\"file\":" + json_string(file);
     const std::pair<const char*, double> totals[] = {
-        {"zeta", r.zeta},     {"efficiency", r.efficiency}, {"thrust", r.thrust},
-        {"torque", r.torque}, {"power", r.power},           {"advance_ratio", r.advance_ratio},
+        {"zeta", r.zeta},     {"efficiency", r.efficiency},
+        {"thrust", r.thrust}, {"torque", r.torque},
+        {"power", r.power},   {"advance_ratio", r.advance_ratio},
         {"ct", r.ct},         {"cp", r.cp}};
     for (const auto& t : totals) s += ",\"" + std::string(t.first) + "\":" + json_number(t.second);
     s += ",\"stations\":[";
     bool first = true;
     for (const design_station& st : r.stations) {
         const std::pair<const char*, double> fields[] = {
-            {"radius", st.radius},     {"chord", st.chord}, {"angle", st.angle},
-            {"cl", st.cl},             {"cd", st.cd},       {"reynolds", st.reynolds},
-            {"aoa", st.aoa},           {"phi", st.phi},     {"loss_factor", st.loss_factor},
-            {"thrust", st.thrust},     {"torque", st.torque}};
+            {"radius", st.radius}, {"chord", st.chord},  {"angle", st.angle},
+            {"cl", st.cl},         {"cd", st.cd},        {"reynolds", st.reynolds},
+            {"aoa", st.aoa},       {"phi", st.phi},      {"loss_factor", st.loss_factor},
+            {"thrust", st.thrust}, {"torque", st.torque}};
         s += first ? "{" : ",{";
         first = false;
         bool first_field = true;
         for (const auto& f : fields) {
-            s += (first_field ? "\"" : ",\"") + std::string(f.first) +
-                 "\":" + json_number(f.second);
+            s +=
+                (first_field ? "\"" : ",\"") + std::string(f.first) + "\":" + json_number(f.second);
             first_field = false;
         }
         s += "}";
@@ -84,8 +85,8 @@ int read_airfoil(const context& c, const std::string& file, polar& pol) {
     const int loaded = design_polar(file, pol, polar_file);
     if (loaded == airfoil_load::not_opened) return failure(c, cannot_read("airfoil file", file));
     if (loaded != airfoil_load::loaded)
-        return failure(c, cannot_read("polar file", polar_file) + " (named in " +
-                              in_quotes(file) + ")");
+        return failure(
+            c, cannot_read("polar file", polar_file) + " (named in " + in_quotes(file) + ")");
     return cli_ok;
 }
 
@@ -138,8 +139,7 @@ int run_design(const context& c, const command_line& cl) {
     }
     in.loss = !cl.has("no-loss");
     in.airfoil_file = cl.value("airfoil");
-    in.name = cl.has("name") ? cl.value("name")
-                             : std::filesystem::path(out_file).stem().string();
+    in.name = cl.has("name") ? cl.value("name") : std::filesystem::path(out_file).stem().string();
     status = read_air(c, cl, in.density, in.viscosity);
     if (status != cli_ok) return status;
     status = read_airfoil(c, in.airfoil_file, in.pol);
@@ -187,13 +187,16 @@ command_def design_command() {
              {"thrust", "T", "required thrust [N]"},
              {"power", "P", "shaft power [W]"},
              {"airfoil", "FILE.af", "airfoil file of every station (its polar is used)"},
-             {"cl", "CL", "design lift coefficient, or \"best\": the largest\n"
-                          "cl/cd of the polar at each station's Reynolds number"},
-             {"cl-file", "FILE", "design cl over the radius: lines \"r/R cl\",\n"
-                                 "interpolated linearly"},
+             {"cl", "CL",
+              "design lift coefficient, or \"best\": the largest\n"
+              "cl/cd of the polar at each station's Reynolds number"},
+             {"cl-file", "FILE",
+              "design cl over the radius: lines \"r/R cl\",\n"
+              "interpolated linearly"},
              {"stations", "N", "number of stations (default 25)"},
-             {"no-loss", nullptr, "without Prandtl's tip and hub loss factor (then\n"
-                                  "--solver robust alone reproduces the design)"},
+             {"no-loss", nullptr,
+              "without Prandtl's tip and hub loss factor (then\n"
+              "--solver robust alone reproduces the design)"},
              {"name", "NAME", "the propeller's name (default: OUT's name)"},
              {"env", "FILE", "density and viscosity from an environment file"},
              {"density", "RHO", "air density [kg/m^3] (default 1.225)"},

@@ -58,14 +58,16 @@ int run_import(const context& c, const command_line& cl) {
         if (options.name.find_first_of("\r\n") != std::string::npos)
             return usage_error(c, "the name must be one line");
     }
-    if (!cl.has("airfoil")) return usage_error(c, "missing airfoil file: give it as --airfoil FILE.af");
+    if (!cl.has("airfoil"))
+        return usage_error(c, "missing airfoil file: give it as --airfoil FILE.af");
     options.airfoil_file = cl.value("airfoil");
     if (options.airfoil_file.empty() ||
         options.airfoil_file.find_first_of("\r\n") != std::string::npos)
         return usage_error(c, "invalid airfoil file name " + in_quotes(options.airfoil_file));
     const kind_verdict airfoil_kind = check_file_kind(options.airfoil_file, file_kind::airfoil);
     if (airfoil_kind)
-        return failure(c, kind_problem_text(options.airfoil_file, file_kind::airfoil, airfoil_kind));
+        return failure(c,
+                       kind_problem_text(options.airfoil_file, file_kind::airfoil, airfoil_kind));
     if (cl.has("flat-side")) {
         // Blade angles measured on the section's flat lower side: its chord
         // line stands nose-up from there by the contour's offset.
@@ -81,8 +83,10 @@ int run_import(const context& c, const command_line& cl) {
 
     propeller prop;
     const geometry_problem p = import_geometry_file(table_file, format, options, prop);
-    if (p.code == geometry_error::not_read) return failure(c, cannot_read("geometry table", table_file));
-    if (p.line == 0 && (p.code == geometry_error::no_diameter || p.code == geometry_error::bad_blades))
+    if (p.code == geometry_error::not_read)
+        return failure(c, cannot_read("geometry table", table_file));
+    if (p.line == 0 &&
+        (p.code == geometry_error::no_diameter || p.code == geometry_error::bad_blades))
         return usage_error(c, geometry_problem_text(p) + " (--" +
                                   (p.code == geometry_error::no_diameter ? "diameter" : "blades") +
                                   ")");

@@ -20,10 +20,9 @@ namespace cli {
 namespace {
 
 // The columns of a row; the same names as keys of --json.
-const char* const columns[] = {"velocity",       "rpm",       "thrust",    "torque",
-                               "shaft-power",    "current",   "electric-power",
-                               "motor-eff",      "prop-eff",  "total-eff", "g-per-W",
-                               "over-limit"};
+const char* const columns[] = {"velocity",    "rpm",       "thrust",         "torque",
+                               "shaft-power", "current",   "electric-power", "motor-eff",
+                               "prop-eff",    "total-eff", "g-per-W",        "over-limit"};
 constexpr int column_count = sizeof columns / sizeof columns[0];
 
 std::vector<std::string> row_cells(const match_point& p) {
@@ -57,21 +56,23 @@ std::string joined(const std::vector<std::string>& cells, const char* sep) {
 std::string no_point_text(const match_point& p) {
     std::string text = match_outcome_text(p.outcome);
     if (p.outcome == match_outcome::motor_too_weak)
-        text += " (from " + fmt_g(p.analysed_from) + " rpm up; below, the blades stall beyond "
+        text += " (from " + fmt_g(p.analysed_from) +
+                " rpm up; below, the blades stall beyond "
                 "their polars)";
     else if (p.outcome == match_outcome::motor_too_strong)
         text += " (" + fmt_g(p.no_load) + " rpm)";
     else if (p.outcome == match_outcome::analysis_failed && p.velocity == 0)
-        text += " (at velocity 0 the fixed-point iteration fails at every station: "
-                "try --solver robust)";
+        text +=
+            " (at velocity 0 the fixed-point iteration fails at every station: "
+            "try --solver robust)";
     return text;
 }
 
 // ---- JSON ----
 
 std::string json_point(const match_point& p) {
-    std::string s = "{\"velocity\":" + json_number(p.velocity) + ",\"matched\":" +
-                    (p.outcome == match_outcome::matched ? "true" : "false");
+    std::string s = "{\"velocity\":" + json_number(p.velocity) +
+                    ",\"matched\":" + (p.outcome == match_outcome::matched ? "true" : "false");
     if (p.outcome != match_outcome::matched)
         return s + ",\"problem\":" + json_string(no_point_text(p)) + "}";
     const std::vector<std::string> cells = row_cells(p);
@@ -111,7 +112,8 @@ bool read_velocities(const std::string& text, std::vector<double>& velocities) {
         return false;
     const int n = static_cast<int>(count);
     velocities.clear();
-    for (int i = 0; i < n; ++i) velocities.push_back(n == 1 ? from : from + (to - from) * i / (n - 1));
+    for (int i = 0; i < n; ++i)
+        velocities.push_back(n == 1 ? from : from + (to - from) * i / (n - 1));
     return true;
 }
 
@@ -128,15 +130,16 @@ int read_input(const context& c, const command_line& cl, match_input& in) {
                    {"battery-resistance", &in.s.resistance, "battery resistance"}};
     for (const auto& n : numbers) {
         if (cl.has(n.option) && !read_number(cl.value(n.option), *n.value))
-            return usage_error(c, std::string("invalid ") + n.what + " " +
-                                      in_quotes(cl.value(n.option)));
+            return usage_error(
+                c, std::string("invalid ") + n.what + " " + in_quotes(cl.value(n.option)));
     }
     const supply_error se = check_supply(in.s);
     if (se != supply_error::none) return usage_error(c, supply_error_text(se));
     if (cl.has("velocity") && !read_velocities(cl.value("velocity"), in.velocities))
-        return usage_error(c, "invalid velocity " + in_quotes(cl.value("velocity")) +
-                                  ": V or FROM:TO:COUNT");
-    if (cl.has("csv") && cl.has("json")) return usage_error(c, "--csv and --json exclude each other");
+        return usage_error(
+            c, "invalid velocity " + in_quotes(cl.value("velocity")) + ": V or FROM:TO:COUNT");
+    if (cl.has("csv") && cl.has("json"))
+        return usage_error(c, "--csv and --json exclude each other");
     const std::string problem = read_analysis_options(cl, in.options);
     if (!problem.empty()) return usage_error(c, problem);
 
@@ -178,12 +181,12 @@ struct prop_block {
     std::string file;
     std::string name;
     std::vector<match_point> points;
-    match_point ranked;  // at the ranking velocity
+    match_point ranked;    // at the ranking velocity
     match_point statical;  // at velocity 0
 };
 
 void print_text_block(std::ostream& out, const prop_block& b) {
-    const char* const heads[] = {"velocity", "rpm",         "thrust [N]", "torque [N*m]",
+    const char* const heads[] = {"velocity",  "rpm",         "thrust [N]",   "torque [N*m]",
                                  "shaft [W]", "current [A]", "electric [W]", "motor eff",
                                  "prop eff",  "total eff",   "g/W",          "over Imax"};
     for (int i = 0; i + 1 < column_count; ++i)
@@ -311,11 +314,12 @@ int run_match(const context& c, const command_line& cl) {
         }
     } else if (cl.has("json")) {
         out << "{\"motor\":{\"name\":" << json_string(in.m.name)
-            << ",\"kv\":" << json_number(in.m.kv) << ",\"resistance\":"
-            << json_number(in.m.resistance) << ",\"no-load-current\":"
-            << json_number(in.m.no_load_current) << ",\"max-current\":"
-            << json_number(in.m.max_current) << "},\"supply\":{\"volts\":"
-            << json_number(in.s.volts) << ",\"throttle\":" << json_number(in.s.throttle)
+            << ",\"kv\":" << json_number(in.m.kv)
+            << ",\"resistance\":" << json_number(in.m.resistance)
+            << ",\"no-load-current\":" << json_number(in.m.no_load_current)
+            << ",\"max-current\":" << json_number(in.m.max_current)
+            << "},\"supply\":{\"volts\":" << json_number(in.s.volts)
+            << ",\"throttle\":" << json_number(in.s.throttle)
             << ",\"battery-resistance\":" << json_number(in.s.resistance)
             << ",\"no-load-rpm\":" << json_number(no_load_rpm(in.m, in.s)) << "},\"propellers\":[";
         for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -331,9 +335,8 @@ int run_match(const context& c, const command_line& cl) {
         if (several)
             out << ",\"ranking\":{\"static-thrust\":"
                 << json_ranking(blocks, &prop_block::statical, thrust_of)
-                << ",\"g-per-W\":{\"velocity\":" << json_number(rank_velocity)
-                << ",\"propellers\":" << json_ranking(blocks, &prop_block::ranked, grams_per_watt_of)
-                << "}}";
+                << ",\"g-per-W\":{\"velocity\":" << json_number(rank_velocity) << ",\"propellers\":"
+                << json_ranking(blocks, &prop_block::ranked, grams_per_watt_of) << "}}";
         out << "}\n";
     } else {
         out << motor_line(in.m) << '\n' << supply_line(in) << '\n';
@@ -343,7 +346,8 @@ int run_match(const context& c, const command_line& cl) {
         }
         if (several) {
             out << '\n';
-            print_ranking(out, blocks, "ranked by static thrust (velocity 0):", &prop_block::statical,
+            print_ranking(out, blocks,
+                          "ranked by static thrust (velocity 0):", &prop_block::statical,
                           thrust_of);
             print_ranking(out, blocks,
                           ("ranked by g/W at velocity " + fmt_g(rank_velocity) + ":").c_str(),

@@ -21,9 +21,8 @@ int run_naca(const context& c, const command_line& cl) {
         if (!read_number(cl.value("points"), n) || n != static_cast<int>(n) ||
             n < naca4_min_points || n > max_points)
             return usage_error(c, "invalid number of points " + in_quotes(cl.value("points")) +
-                                      ": a whole number from " +
-                                      std::to_string(naca4_min_points) + " to " +
-                                      std::to_string(max_points));
+                                      ": a whole number from " + std::to_string(naca4_min_points) +
+                                      " to " + std::to_string(max_points));
         points = static_cast<int>(n);
     }
     if (cl.has("name") && cl.value("name").find_first_of("\r\n") != std::string::npos)
@@ -31,7 +30,8 @@ int run_naca(const context& c, const command_line& cl) {
     airfoil foil;
     const naca4_error e = create_naca4(foil, digits, points);
     if (e != naca4_error::none)
-        return usage_error(c, "invalid NACA section " + in_quotes(digits) + ": " + naca4_problem(e));
+        return usage_error(c,
+                           "invalid NACA section " + in_quotes(digits) + ": " + naca4_problem(e));
     if (cl.has("name")) foil.name(cl.value("name"));
     const int saved = foil.save_selig(out_file);
     if (saved != 0) return failure(c, save_failed("coordinates file", out_file, saved));

@@ -33,7 +33,8 @@ int run_plot(const context& c, const command_line& cl) {
             c, "the plot file's name must end in .png, .svg or .pdf: " + in_quotes(out_file));
     plot_options options;
     if (cl.has("x") && !read_axis(cl.value("x"), options.x))
-        return usage_error(c, "--x takes auto, j, velocity or rpm, not " + in_quotes(cl.value("x")));
+        return usage_error(c,
+                           "--x takes auto, j, velocity or rpm, not " + in_quotes(cl.value("x")));
     if (cl.has("title")) options.title = cl.value("title");
     std::string error;
     const int result = plot_results_files(csvs, out_file, options, error);

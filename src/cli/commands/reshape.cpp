@@ -24,19 +24,19 @@ int run_reshape(const context& c, const command_line& cl) {
     struct {
         const char* name;
         double* value;
-    } numbers[] = {{"diameter", &in.diameter}, {"pitch", &in.pitch},
-                   {"pitch-offset", &in.angle_offset}};
+    } numbers[] = {
+        {"diameter", &in.diameter}, {"pitch", &in.pitch}, {"pitch-offset", &in.angle_offset}};
     for (const auto& n : numbers) {
         if (cl.has(n.name) && !read_number(cl.value(n.name), *n.value))
-            return usage_error(c, "invalid --" + std::string(n.name) + " " +
-                                      in_quotes(cl.value(n.name)));
+            return usage_error(
+                c, "invalid --" + std::string(n.name) + " " + in_quotes(cl.value(n.name)));
     }
     if (cl.has("diameter") && !(in.diameter > 0))
-        return usage_error(c, "invalid --diameter " + in_quotes(cl.value("diameter")) +
-                                  ": a diameter above 0");
+        return usage_error(
+            c, "invalid --diameter " + in_quotes(cl.value("diameter")) + ": a diameter above 0");
     if (cl.has("pitch") && !(in.pitch > 0))
-        return usage_error(c, "invalid --pitch " + in_quotes(cl.value("pitch")) +
-                                  ": a pitch above 0");
+        return usage_error(c,
+                           "invalid --pitch " + in_quotes(cl.value("pitch")) + ": a pitch above 0");
     if (cl.has("pitch")) in.change = reshape_input::pitch_change::pitch;
     if (cl.has("pitch-offset")) in.change = reshape_input::pitch_change::offset;
 
@@ -50,8 +50,8 @@ int run_reshape(const context& c, const command_line& cl) {
         if (cl.has("json"))
             c.out << "{\"status\":" << json_string(reshape_status_name(status))
                   << ",\"message\":" << json_string(reshape_message(status)) << "}\n";
-        return failure(c, "nothing written to " + in_quotes(out_file) + ": " +
-                              reshape_message(status));
+        return failure(
+            c, "nothing written to " + in_quotes(out_file) + ": " + reshape_message(status));
     }
     double pitch = 0;
     const bool has_pitch = pitch_at_075(prop, pitch);

@@ -27,8 +27,8 @@ void Fl_Airfoil_Box::clear() {
     cursor_ = 0;
 }
 
-void Fl_Airfoil_Box::to_pixel(double cx, double cy, int x, int y, int w, int h, int border,
-                              int& px, int& py) {
+void Fl_Airfoil_Box::to_pixel(double cx, double cy, int x, int y, int w, int h, int border, int& px,
+                              int& py) {
     int scale = w - 2 * border;
     int x0 = x + border;
     int y0 = y + static_cast<int>(0.6 * h);

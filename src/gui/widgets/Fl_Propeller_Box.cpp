@@ -28,19 +28,17 @@ int pixel(double v) {
 Fl_Propeller_Box::Fl_Propeller_Box(int x, int y, int w, int h, const char* label)
     : Fl_Widget(x, y, w, h, label) {}
 
-double Fl_Propeller_Box::scale(int w, int border, double tip) {
-    return (w - 2 * border - 2) / tip;
-}
+double Fl_Propeller_Box::scale(int w, int border, double tip) { return (w - 2 * border - 2) / tip; }
 
-Fl_Propeller_Box::section Fl_Propeller_Box::plan_view(int x0, int y1, double s, double r,
-                                                      double c, double angle, double ox) {
+Fl_Propeller_Box::section Fl_Propeller_Box::plan_view(int x0, int y1, double s, double r, double c,
+                                                      double angle, double ox) {
     double cs = std::cos(radians(angle));
     return {pixel(x0 + s * r), pixel(y1 + s * (ox - 0.25 * c * cs)),
             pixel(y1 + s * (ox + 0.75 * c * cs))};
 }
 
-Fl_Propeller_Box::section Fl_Propeller_Box::side_view(int x0, int y2, double s, double r,
-                                                      double c, double angle, double oy) {
+Fl_Propeller_Box::section Fl_Propeller_Box::side_view(int x0, int y2, double s, double r, double c,
+                                                      double angle, double oy) {
     double sn = std::sin(radians(angle));
     return {pixel(x0 + s * r), pixel(y2 + s * (-0.25 * c * sn - oy)),
             pixel(y2 + s * (0.75 * c * sn - oy))};

@@ -34,10 +34,8 @@ public:
     // The station of radius r, chord c, blade angle (degrees) and offset
     // (ox, oy) in the plan view (baseline y1) or the side view (baseline y2),
     // with x0 the column of radius 0 and s the scale.
-    static section plan_view(int x0, int y1, double s, double r, double c, double angle,
-                             double ox);
-    static section side_view(int x0, int y2, double s, double r, double c, double angle,
-                             double oy);
+    static section plan_view(int x0, int y1, double s, double r, double c, double angle, double ox);
+    static section side_view(int x0, int y2, double s, double r, double c, double angle, double oy);
 
 protected:
     void draw() override;
