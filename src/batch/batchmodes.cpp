@@ -597,6 +597,13 @@ int batch_polar::exec(const batch_progress& progress, const cancel_flag* cancel)
                 break;
             }
             entry.state = job_state::done;
+            if (jobs[n].rnr_steps < 1) {
+                // Nothing to compute: the empty polar is written, but the job
+                // is a failure, not a job done.
+                entry.state = job_state::failed;
+                entry.problems.push_back("the job has no Reynolds number: reynoldsnr steps " +
+                                         std::to_string(jobs[n].rnr_steps) + " must be 1 or more");
+            }
             entry.file_result =
                 polars[n].save(jobs[n].save_to) == 0 ? file_state::written : file_state::failed;
             for (const std::string& few : few_angles(jobs[n], polars[n]))

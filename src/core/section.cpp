@@ -135,3 +135,18 @@ double flat_side_offset(const airfoil& foil) {
     }
     return flat_side_offset(contour);
 }
+
+flat_side_result flat_side_offset_of(const std::string& airfoil_file) {
+    flat_side_result r;
+    airfoil foil;
+    const int loaded = foil.load(airfoil_file);
+    if (loaded == airfoil_load::not_opened) {
+        r.status = flat_side_status::airfoil_not_read;
+    } else if (loaded == airfoil_load::no_coordinates || foil.points() < 3) {
+        r.status = flat_side_status::no_contour;
+        r.coordinates_file = foil.selig_filename();
+    } else {
+        r.offset = flat_side_offset(foil);
+    }
+    return r;
+}

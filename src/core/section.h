@@ -57,4 +57,18 @@ double flat_side_offset(const std::vector<point>& contour);
 // The same for an airfoil's contour.
 double flat_side_offset(const airfoil& foil);
 
+// The same for the section of the airfoil file that a geometry table's
+// stations name, for the import's flat-side choice.
+enum class flat_side_status {
+    done,
+    airfoil_not_read,  // the airfoil file cannot be read
+    no_contour,        // its coordinates file cannot be read or holds < 3 points
+};
+struct flat_side_result {
+    flat_side_status status = flat_side_status::done;
+    double offset = 0;             // when done
+    std::string coordinates_file;  // the file the airfoil names (no_contour)
+};
+flat_side_result flat_side_offset_of(const std::string& airfoil_file);
+
 #endif

@@ -9,6 +9,7 @@
 #include "core/geometry_import.h"
 #include "core/polar.h"
 #include "core/polar_import.h"
+#include "core/section.h"
 #include "core/textio.h"
 
 namespace {
@@ -71,6 +72,10 @@ geometry_import_window::geometry_import_window(const dialogs& dlg,
     input_name->tooltip("empty: from the file");
     value_pitch_offset = new Fl_Value_Input(130, 220, 200, 25, "pitch offset [deg]:");
     value_pitch_offset->tooltip("added to every blade angle");
+    check_flat_side = new Fl_Check_Button(335, 220, 100, 25, "flat side");
+    check_flat_side->tooltip(
+        "the blade angles were measured on the section's flat lower side:\n"
+        "add the angle by which its chord line stands nose-up from there");
     button_import = window_button(
         130, 260, 200, "import", "make the table the editor's propeller (not saved)",
         [](Fl_Widget* w, void* d) { call_bool(w, d, &geometry_import_window::import); }, this);
@@ -114,6 +119,17 @@ bool geometry_import_window::import() {
     options.name = input_name->value();
     options.pitch_offset = value_pitch_offset->value();
     if (!std::isfinite(options.pitch_offset)) return say("The pitch offset is no number.");
+    if (check_flat_side->value()) {
+        const flat_side_result flat = flat_side_offset_of(options.airfoil_file);
+        if (flat.status == flat_side_status::airfoil_not_read)
+            return say("The airfoil file \"" + options.airfoil_file +
+                       "\" cannot be read: the flat side needs the section's contour.");
+        if (flat.status == flat_side_status::no_contour)
+            return say("The coordinates file \"" + flat.coordinates_file + "\" (named in \"" +
+                       options.airfoil_file +
+                       "\") cannot be read: the flat side needs the section's contour.");
+        options.pitch_offset += flat.offset;
+    }
     const geometry_format formats[] = {geometry_format::detect, geometry_format::uiuc,
                                        geometry_format::csv, geometry_format::columns};
     const int chosen = choice_format->value();

@@ -11,6 +11,7 @@
 
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Input.H>
@@ -44,6 +45,7 @@ public:
     Fl_Value_Input* value_stations = nullptr;  // 0: one per row
     Fl_Input* input_name = nullptr;
     Fl_Value_Input* value_pitch_offset = nullptr;
+    Fl_Check_Button* check_flat_side = nullptr;
     Fl_Button* button_import = nullptr;
 
 private:

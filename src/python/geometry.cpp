@@ -75,11 +75,11 @@ py_propeller import_geometry(const std::string& file, const std::string& airfoil
     if (flat_side) {
         // Blade angles measured on the section's flat lower side: its chord
         // line stands nose-up from there by the contour's offset.
-        airfoil foil;
-        const int loaded = foil.load(airfoil_file);
-        if (loaded == airfoil_load::not_opened) raise_read_error("airfoil file", airfoil_file);
-        if (loaded == airfoil_load::no_coordinates || foil.points() < 3) {
-            const std::string file_of = foil.selig_filename();
+        const flat_side_result flat = flat_side_offset_of(airfoil_file);
+        if (flat.status == flat_side_status::airfoil_not_read)
+            raise_read_error("airfoil file", airfoil_file);
+        if (flat.status == flat_side_status::no_contour) {
+            const std::string& file_of = flat.coordinates_file;
             const std::string problem = read_problem(file_of);
             const std::string reason = (problem.empty() ? std::string() : problem + "; ") +
                                        "flat_side needs the section's contour";
@@ -87,7 +87,7 @@ py_propeller import_geometry(const std::string& file, const std::string& airfoil
                                  airfoil_file + "\"): " + reason,
                              file_of, reason);
         }
-        options.pitch_offset += flat_side_offset(foil);
+        options.pitch_offset += flat.offset;
     }
 
     propeller prop;

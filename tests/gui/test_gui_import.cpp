@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/atmosphere.h"
+#include "core/section.h"
 #include "editor_fixtures.h"
 #include "gui/gui.h"
 #include "test_support.h"
@@ -57,6 +58,23 @@ TEST_F(Import, GeometryTableBecomesTheEditorsPropeller) {
     ASSERT_TRUE(w.import());
     EXPECT_EQ(g->prop.stations(), 5);
     EXPECT_DOUBLE_EQ(g->prop.diameter(), 0.254);
+
+    // Angles measured on the flat lower side gain the section's offset, as
+    // twirlo-cli import --flat-side gives them; without the contour, a message.
+    g->prop.rewind();
+    const double plain = g->prop.station().angle();
+    const flat_side_result flat = flat_side_offset_of("a.af");
+    ASSERT_EQ(flat.status, flat_side_status::done);
+    w.check_flat_side->value(1);
+    ASSERT_TRUE(w.import());
+    g->prop.rewind();
+    EXPECT_DOUBLE_EQ(g->prop.station().angle(), plain + flat.offset);
+    w.input_airfoil->value("missing.af");
+    EXPECT_FALSE(w.import());
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0],
+              "The airfoil file \"missing.af\" cannot be read: the flat side needs the "
+              "section's contour.");
 }
 
 TEST_F(Import, BrokenGeometryTableLeavesThePropeller) {

@@ -151,7 +151,8 @@ TEST(BatchPolarJobs, CursorAddAndDelete) {
     expect_job(b, job_polar());
 }
 
-// A job with rnr_steps 0 runs nothing and writes an empty polar file; a job
+// A job with rnr_steps 0 runs nothing and writes an empty polar file, but
+// is reported as failed (nothing was computed); a job
 // whose XFOIL cannot run fails and leaves an existing file as it was; the
 // default job fails on its coordinates file "not set" and writes nothing.
 TEST(BatchPolarExec, WithoutXfoilOnlyEmptyJobsWrite) {
@@ -178,14 +179,15 @@ TEST(BatchPolarExec, WithoutXfoilOnlyEmptyJobsWrite) {
         "job 1: failed, 0 of 11 Reynolds numbers, 0 points; polar file \"not set\" not written\n"
         "  the coordinates file \"not set\" cannot be read\n");
     EXPECT_EQ(r.jobs[1].text(),
-              "job 2: done, 0 of 0 Reynolds numbers, 0 points; polar file \"zero.pol\" written\n");
+              "job 2: failed, 0 of 0 Reynolds numbers, 0 points; polar file \"zero.pol\" written\n"
+              "  the job has no Reynolds number: reynoldsnr steps 0 must be 1 or more\n");
     EXPECT_EQ(r.jobs[2].state, job_state::failed);
     EXPECT_EQ(r.jobs[2].file_result, file_state::kept);
     ASSERT_FALSE(r.jobs[2].problems.empty());
     EXPECT_EQ(r.jobs[2].problems, lines{"Reynolds number 1000 (1 of 2), upward sweep: XFOIL could "
                                         "not be started (No such file or directory)"});
     EXPECT_FALSE(r.clean());
-    EXPECT_EQ(r.problems_text(), r.jobs[0].text() + r.jobs[2].text());
+    EXPECT_EQ(r.problems_text(), r.jobs[0].text() + r.jobs[1].text() + r.jobs[2].text());
 }
 
 // With the stand-in: each job starts from an empty polar, its fields reach

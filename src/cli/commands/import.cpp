@@ -71,14 +71,14 @@ int run_import(const context& c, const command_line& cl) {
     if (cl.has("flat-side")) {
         // Blade angles measured on the section's flat lower side: its chord
         // line stands nose-up from there by the contour's offset.
-        airfoil foil;
-        const int loaded = foil.load(options.airfoil_file);
-        if (loaded == 1) return failure(c, cannot_read("airfoil file", options.airfoil_file));
-        if (loaded == 2 || foil.points() < 3)
-            return failure(c, cannot_read("coordinates file", foil.selig_filename()) +
+        const flat_side_result flat = flat_side_offset_of(options.airfoil_file);
+        if (flat.status == flat_side_status::airfoil_not_read)
+            return failure(c, cannot_read("airfoil file", options.airfoil_file));
+        if (flat.status == flat_side_status::no_contour)
+            return failure(c, cannot_read("coordinates file", flat.coordinates_file) +
                                   " (named in " + in_quotes(options.airfoil_file) +
                                   "): --flat-side needs the section's contour");
-        options.pitch_offset += flat_side_offset(foil);
+        options.pitch_offset += flat.offset;
     }
 
     propeller prop;
