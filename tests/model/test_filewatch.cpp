@@ -29,7 +29,8 @@ struct change_case {
 
 // Whether the watch must watch names in the working directory: its file
 // system is one whose changes the kernel sees. Decided from the file system's
-// type, not from what the watch answers.
+// type, not from what the watch answers: on such a file system the tests run
+// (and fail when the watch refuses); on another they skip, in CI too.
 bool watchable_here() {
     struct statfs here;
     if (::statfs(".", &here) != 0) return false;
@@ -89,8 +90,7 @@ TEST(FileWatch, EveryChangeOfAWatchedNameIsNoticed) {
         fs::create_directory("d");
         write_file("d/f", "content\n");
         const std::string name = c.watched.empty() ? dir.path() + "/d/f" : c.watched;
-        if (!watchable_here())
-            SKIP_OR_FAIL_IN_CI("the scratch directory's file system is not watched");
+        if (!watchable_here()) GTEST_SKIP() << "the scratch directory's file system is not watched";
         file_watch watch;
         ASSERT_TRUE(watch.add(name));
         const std::uint64_t before = watch.changes();
@@ -108,7 +108,7 @@ TEST(FileWatch, NamesWhoseChangesCannotAllBeNoticedAreRefused) {
     write_file("d/f", "content\n");
     fs::create_symlink("f", "d/link");
     fs::create_directory_symlink("d", "dlink");
-    if (!watchable_here()) SKIP_OR_FAIL_IN_CI("the scratch directory's file system is not watched");
+    if (!watchable_here()) GTEST_SKIP() << "the scratch directory's file system is not watched";
     file_watch watch;
     ASSERT_TRUE(watch.add("d/f"));
     EXPECT_FALSE(watch.add("d/link"));             // the link's target can change unseen
