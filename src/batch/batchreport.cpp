@@ -1,8 +1,6 @@
 #include "batch/batchreport.h"
 
-namespace {
-
-const char* state_word(job_state s) {
+const char* job_state_name(job_state s) {
     switch (s) {
     case job_state::done:
         return "done";
@@ -16,10 +14,20 @@ const char* state_word(job_state s) {
     return "";
 }
 
-}  // namespace
+const char* file_state_name(file_state s) {
+    switch (s) {
+    case file_state::written:
+        return "written";
+    case file_state::kept:
+        return "kept";
+    case file_state::failed:
+        return "failed";
+    }
+    return "";
+}
 
 std::string job_report::text() const {
-    std::string s = "job " + std::to_string(job) + ": " + state_word(state);
+    std::string s = "job " + std::to_string(job) + ": " + job_state_name(state);
     if (!computed.empty()) s += ", " + computed;
     s += "; " + file_kind + " \"" + file + "\" ";
     switch (file_result) {

@@ -20,6 +20,11 @@ enum class file_state {
     failed,   // the file could not be written
 };
 
+// The words for the states: "done", "failed", "cancelled", "not run";
+// "written", "kept", "failed".
+const char* job_state_name(job_state s);
+const char* file_state_name(file_state s);
+
 struct job_report {
     int job = 0;            // 1-based position in the batch
     std::string file_kind;  // "results file", "polar file"

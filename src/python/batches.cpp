@@ -14,32 +14,6 @@ namespace twirlo_python {
 
 namespace {
 
-const char* state_name(job_state s) {
-    switch (s) {
-    case job_state::done:
-        return "done";
-    case job_state::failed:
-        return "failed";
-    case job_state::cancelled:
-        return "cancelled";
-    case job_state::not_run:
-        return "not run";
-    }
-    return "";
-}
-
-const char* file_state_name(file_state s) {
-    switch (s) {
-    case file_state::written:
-        return "written";
-    case file_state::kept:
-        return "kept";
-    case file_state::failed:
-        return "failed";
-    }
-    return "";
-}
-
 // Where a running batch is, as its progress reports it; read by the polls.
 struct progress_state {
     std::atomic<int> job{0}, jobs{0}, step{0}, steps{0};
@@ -118,7 +92,7 @@ void bind_batches(py::module_& m) {
         .def_readonly("file_kind", &job_report::file_kind, "\"results file\" or \"polar file\"")
         .def_readonly("file", &job_report::file, "the job's file as the job names it")
         .def_property_readonly(
-            "state", [](const job_report& j) { return state_name(j.state); },
+            "state", [](const job_report& j) { return job_state_name(j.state); },
             "\"done\", \"failed\", \"cancelled\" or \"not run\"")
         .def_property_readonly(
             "file_state", [](const job_report& j) { return file_state_name(j.file_result); },
