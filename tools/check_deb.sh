@@ -21,9 +21,11 @@ for p in $(sed -n '/^RUN_PACKAGES="/,/^"/p' tools/deps.sh | grep -v '"'); do
 done
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
 for f in /usr/bin/twirlo /usr/bin/twirlo-cli /usr/share/applications/twirlo.desktop \
-         /usr/share/man/man1/twirlo.1.gz /usr/share/twirlo/propellers/sample_10x6.prop; do
+         /usr/share/twirlo/propellers/sample_10x6.prop; do
   [ -e "$f" ] || fail "$f was not installed"
 done
+ls /usr/share/man/man1/twirlo.1* /usr/share/man/man1/twirlo-cli.1* >/dev/null ||
+  fail "the manual pages were not installed"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
