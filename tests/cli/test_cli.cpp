@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -89,6 +90,24 @@ pid_t start_cli(const std::vector<std::string>& args, const std::string& out,
     const int started = posix_spawn(&pid, TWIRLO_CLI, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return started == 0 ? pid : -1;
+}
+
+// Waits (up to ten seconds) until the program blocks `sig` for the thread
+// that waits for stop signals: one sent before would end it by the default
+// action, which a slow start (a sanitizer build on a loaded machine) makes
+// likely. False when it never does.
+bool wait_until_blocked(pid_t pid, int sig) {
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    for (int i = 0; i < 1000; ++i) {
+        std::ifstream in(status);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("SigBlk:", 0) == 0 &&
+                (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1) != 0)
+                return true;
+        usleep(10000);
+    }
+    return false;
 }
 
 // Runs twirlo-cli to its end; `stdout_to` replaces the captured output.
@@ -1125,6 +1144,7 @@ TEST_F(Cli, EveryCommandStopsWithinASecondOfAStopSignal) {
             SCOPED_TRACE(c.args[0] + " " + std::to_string(sig));
             const std::string out = capture_file(".out"), err = capture_file(".err");
             const pid_t pid = start_cli(c.args, out, err);
+            EXPECT_TRUE(wait_until_blocked(pid, sig));
             usleep(300000);
             const auto sent = std::chrono::steady_clock::now();
             kill(pid, sig);
