@@ -3,6 +3,7 @@
 // station loads over the radius to the totals of the operating point.
 #include "core/analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -160,6 +161,26 @@ struct inflow_state {
     bool extended = false;
 };
 
+// A closed interval of numbers and the arithmetic that keeps every result
+// of its members inside.
+struct bounds {
+    double lo, hi;
+};
+bounds operator+(const bounds& x, const bounds& y) { return {x.lo + y.lo, x.hi + y.hi}; }
+bounds operator-(const bounds& x, const bounds& y) { return {x.lo - y.hi, x.hi - y.lo}; }
+// (Of numbers, not NaN: the callers see to that.)
+bounds operator*(const bounds& x, const bounds& y) {
+    const double p = x.lo * y.lo, q = x.lo * y.hi, r = x.hi * y.lo, s = x.hi * y.hi;
+    const double lo1 = p < q ? p : q, lo2 = r < s ? r : s, hi1 = p < q ? q : p, hi2 = r < s ? s : r;
+    return {lo1 < lo2 ? lo1 : lo2, hi1 < hi2 ? hi2 : hi1};
+}
+// x widened to hold v.
+void widen(bounds& x, double v) {
+    if (v < x.lo) x.lo = v;
+    if (v > x.hi) x.hi = v;
+}
+double magnitude(const bounds& x) { return std::fmax(std::fabs(x.lo), std::fabs(x.hi)); }
+
 class inflow_residual {
 public:
     inflow_residual(const section_lookup& section, const station_input& station,
@@ -181,6 +202,32 @@ public:
         const double cn = st.cl * c - st.cd * s, ct = st.cl * s + st.cd * c;
         st.residual = f * vt_ * s * s - f * v_ * s * c - 0.25 * sigma_ * (vt_ * cn + v_ * ct);
         return st;
+    }
+
+    // The sign that G keeps at every inflow angle in [a, b] (0 < a < b <=
+    // pi/2) whose coefficients lie within cl and cd, at any Reynolds
+    // number: -1 or 1; 0 where the bounds do not tell.
+    int sign_over(double a, double b, const bounds& cl, const bounds& cd) const {
+        // Numbers this size keep every product below overflow (and NaN out).
+        const double sane = 1e80;
+        for (double x : {vt_, v_, sigma_, cl.lo, cl.hi, cd.lo, cd.hi})
+            if (!(std::fabs(x) < sane)) return 0;
+        const bounds s{std::sin(a), std::sin(b)}, c{std::cos(b), std::cos(a)};
+        // The loss factor falls as phi grows (its exponent goes with 1/sin phi).
+        const bounds f = tip_loss_ ? bounds{analysis::loss_factor(station_, b),
+                                            analysis::loss_factor(station_, a)}
+                                   : bounds{1, 1};
+        const bounds vt{vt_, vt_}, v{v_, v_}, quarter_sigma{0.25 * sigma_, 0.25 * sigma_};
+        // G = F s (vt s - v c) - sigma/4 (cl (vt c + v s) - cd (vt s - v c))
+        const bounds d = vt * s - v * c;
+        const bounds momentum = f * s * d;
+        const bounds load = quarter_sigma * (cl * (vt * c + v * s) - cd * d);
+        const bounds g = momentum - load;
+        // Far beyond what rounding can make of G's terms in at() or here.
+        const double margin = 1e-9 * (magnitude(momentum) + magnitude(load));
+        if (g.hi < -margin) return -1;
+        if (g.lo > margin) return 1;
+        return 0;
     }
 
     // The station result of a root.
@@ -308,14 +355,148 @@ inflow_state edge_state(inflow_residual& g, const inflow_state& good, const infl
     return in;
 }
 
+struct scan_range {
+    double from, to;
+};
+const scan_range scan_ranges[] = {{phi_min, pi / 2}, {-phi_min, -pi / 4}, {pi / 2, pi - phi_min}};
+
+int scan_steps(const scan_range& rg) {
+    return static_cast<int>(std::ceil(std::fabs(rg.to - rg.from) / phi_step));
+}
+
+double scan_angle(const scan_range& rg, int steps, int i) {
+    return rg.from + (rg.to - rg.from) * i / steps;
+}
+
+// Where the scan of the first range may start (see proven_start): the index
+// of its first inflow angle to look at, and whether no state at the angles
+// before it can be had at all.
+struct scan_start {
+    int index = 0;
+    bool nothing_before = true;
+};
+
+// The smallest and largest cl and cd that the polar's lookups can give at
+// angles of attack in [low, high], at any Reynolds number. The lookup
+// interpolates linearly between the two entries of a table next to the
+// angle and between two tables, so its answers lie between the entries in
+// that range and the next one on either side, of every table whose angles
+// reach into it. The ranges are asked for from the largest angles down,
+// each one's top where the one before ended.
+class coefficient_bounds {
+public:
+    coefficient_bounds(const polar& pol, double top) : tables_(pol.tables()) {
+        if (tables_.size() > most_tables) return;
+        std::size_t t = 0;
+        for (const auto& table : tables_) {
+            const auto& entries = table.second.entries();
+            top_[t++] = static_cast<std::size_t>(entries.lower_bound(top) - entries.begin());
+        }
+        usable_ = true;
+    }
+
+    // Whether any table can answer there (else the bounds stay as they were);
+    // `top_reached` whether one can answer at `high` itself.
+    bool within(double low, double high, bounds& cl, bounds& cd, bool& top_reached) {
+        bool any = false;
+        top_reached = false;
+        std::size_t t = 0;
+        for (const auto& table : tables_) {
+            const auto& entries = table.second.entries();
+            const auto at = entries.begin();
+            const std::size_t n = entries.size();
+            const std::size_t hi = top_[t];  // the first entry at or above high
+            std::size_t lo = hi;             // the first at or above low
+            while (lo > 0 && at[static_cast<std::ptrdiff_t>(lo - 1)].first >= low) --lo;
+            top_[t++] = lo;
+            if (n == 0 || at[static_cast<std::ptrdiff_t>(n - 1)].first < low ||
+                at->first > high)
+                continue;
+            top_reached = top_reached || at[static_cast<std::ptrdiff_t>(n - 1)].first >= high;
+            for (std::size_t i = lo > 0 ? lo - 1 : 0; i <= std::min(hi, n - 1); ++i) {
+                const data_aoa& v = at[static_cast<std::ptrdiff_t>(i)].second;
+                if (!any) cl = {v.cl(), v.cl()}, cd = {v.cd(), v.cd()};
+                widen(cl, v.cl());
+                widen(cd, v.cd());
+                // NaN would slip past the comparisons: such a table proves nothing.
+                finite_ = finite_ && std::isfinite(v.cl()) && std::isfinite(v.cd());
+                any = true;
+            }
+        }
+        return any;
+    }
+
+    bool usable() const { return usable_; }
+    // Whether every coefficient met so far was a number.
+    bool finite() const { return finite_; }
+
+private:
+    static constexpr std::size_t most_tables = 64;
+    const polar::table_set& tables_;
+    std::size_t top_[most_tables] = {};
+    bool usable_ = false;
+    bool finite_ = true;
+};
+
+// Where the scan of the first range may start. Below the root the scan mostly
+// finds the residual keeping its sign, and at the edge of the polar's angles
+// it bisects for that edge: nearly all of its time. Where the coefficients
+// are the tables' (no extended polar, no stall delay), coefficient_bounds
+// bounds them over each step of the scan, and with them interval arithmetic
+// bounds G over that step (sign_over). Where G is proven to keep one strict
+// sign at every state that can be had over the steps from the first angle
+// on, the scan would find nothing there: no sign change between two states,
+// none between a state and a gap's edge (an edge state is such a state too),
+// no failure between states of unlike sign. Started at the last of these
+// angles, with no state before it, it then meets the same states and takes
+// the same bracket, hence the same root, as the full scan (scan_for_root
+// holds the cases where the states before would matter). The angles are
+// those of the scan's own grid, so the bracket is the same interval.
+scan_start proven_start(const inflow_residual& g, const section_lookup& section,
+                        const station_input& station) {
+    scan_start start;
+    if (section.extend || section.stall_delay != stall_delay_model::none) return start;
+    const scan_range& rg = scan_ranges[0];
+    const int steps = scan_steps(rg);
+    auto aoa_at = [&](double phi) { return station.angle - phi * 360 / (2 * pi); };
+    double a = scan_angle(rg, steps, 0);
+    coefficient_bounds coefficients(section.pol, aoa_at(a));
+    if (!coefficients.usable()) return start;
+    int sign = 0;
+    for (int k = 0; k < steps; ++k) {
+        const double b = scan_angle(rg, steps, k + 1);
+        bounds cl{0, 0}, cd{0, 0};
+        bool top_reached = false;
+        if (coefficients.within(aoa_at(b), aoa_at(a), cl, cd, top_reached)) {
+            if (!coefficients.finite()) break;
+            const int s = g.sign_over(a, b, cl, cd);
+            if (s == 0 || (sign != 0 && s != sign)) break;
+            sign = s;
+        }
+        start.nothing_before = start.nothing_before && !top_reached;
+        start.index = k + 1;
+        a = b;
+    }
+    // The whole range of one sign: no root there; the full scan goes on.
+    if (start.index == steps) return scan_start();
+    return start;
+}
+
+sta_res scan_for_root(inflow_residual& g, const scan_start& start);
+
 sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
                                const environment& env, const analysis_options& options) {
     const section_lookup section(pol, station, env, options);
     inflow_residual g(section, station, env, options.tip_loss);
-    struct range {
-        double from, to;
-    };
-    const range ranges[] = {{phi_min, pi / 2}, {-phi_min, -pi / 4}, {pi / 2, pi - phi_min}};
+    return scan_for_root(g, proven_start(g, section, station));
+}
+
+// The scan, from start on in the first range; the full scan from its first
+// angle where that start could lead elsewhere: where its first state cannot
+// be had while states before it may be, or where the first range holds no
+// root (the failure reported then depends on the states before).
+sta_res scan_for_root(inflow_residual& g, const scan_start& start) {
+    const scan_range* ranges = scan_ranges;
     // Where the polar has no coefficients (or W <= 0) the residual is
     // unknown: a root is looked for up to the edges of such gaps. Without a
     // root the station fails with the polar's failure next to the usable
@@ -325,12 +506,20 @@ sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
     bool have_below = false, have_above = false, failed = false, any_usable = false;
     double first_residual = 0;
     for (int k = 0; k < 3; ++k) {
-        const range& rg = ranges[k];
-        const int steps = static_cast<int>(std::ceil(std::fabs(rg.to - rg.from) / phi_step));
+        const scan_range& rg = ranges[k];
+        const int steps = scan_steps(rg);
         inflow_state prev, gap_end, gap_failure;
         bool have_prev = false, in_gap = false, gap_failed = false;
-        for (int i = 0; i <= steps; ++i) {
-            const inflow_state cur = g.at(rg.from + (rg.to - rg.from) * i / steps);
+        const int first = k == 0 ? start.index : 0;
+        for (int i = first; i <= steps; ++i) {
+            const inflow_state cur = g.at(scan_angle(rg, steps, i));
+            // The scan from here meets what the full scan meets only when no
+            // earlier state can be had (have_prev stays as it would be) or
+            // this one can: then its sign is the one of every usable state
+            // before, and the full scan too has no event here.
+            if (i == first && first > 0 && !usable(cur) &&
+                !(start.nothing_before && cur.code != 0))
+                return scan_for_root(g, scan_start());
             if (!usable(cur)) {
                 if (have_prev && !in_gap) {  // leaving the usable states
                     const inflow_state edge = edge_state(g, prev, cur);
@@ -367,6 +556,7 @@ sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
             have_prev = true;
             in_gap = gap_failed = false;
         }
+        if (k == 0 && start.index > 0) return scan_for_root(g, scan_start());
     }
     if (any_usable) {
         const bool root_below = first_residual > 0;
