@@ -174,11 +174,7 @@ bounds operator*(const bounds& x, const bounds& y) {
     const double lo1 = p < q ? p : q, lo2 = r < s ? r : s, hi1 = p < q ? q : p, hi2 = r < s ? s : r;
     return {lo1 < lo2 ? lo1 : lo2, hi1 < hi2 ? hi2 : hi1};
 }
-// x widened to hold v.
-void widen(bounds& x, double v) {
-    if (v < x.lo) x.lo = v;
-    if (v > x.hi) x.hi = v;
-}
+
 double magnitude(const bounds& x) { return std::fmax(std::fabs(x.lo), std::fabs(x.hi)); }
 
 class inflow_residual {
@@ -204,19 +200,26 @@ public:
         return st;
     }
 
-    // The sign that G keeps at every inflow angle in [a, b] (0 < a < b <=
-    // pi/2) whose coefficients lie within cl and cd, at any Reynolds
-    // number: -1 or 1; 0 where the bounds do not tell.
-    int sign_over(double a, double b, const bounds& cl, const bounds& cd) const {
+    // The inflow angle's sine, cosine and loss factor (1 without tip loss).
+    struct angle_terms {
+        double s, c, f;
+    };
+    angle_terms terms(double phi) const {
+        return {std::sin(phi), std::cos(phi), tip_loss_ ? analysis::loss_factor(station_, phi) : 1};
+    }
+
+    // The sign that G keeps at every inflow angle from a to b (0 < a < b <=
+    // pi/2, their terms given) whose coefficients lie within cl and cd, at
+    // any Reynolds number: -1 or 1; 0 where the bounds do not tell.
+    int sign_over(const angle_terms& a, const angle_terms& b, const bounds& cl,
+                  const bounds& cd) const {
         // Numbers this size keep every product below overflow (and NaN out).
         const double sane = 1e80;
         for (double x : {vt_, v_, sigma_, cl.lo, cl.hi, cd.lo, cd.hi})
             if (!(std::fabs(x) < sane)) return 0;
-        const bounds s{std::sin(a), std::sin(b)}, c{std::cos(b), std::cos(a)};
-        // The loss factor falls as phi grows (its exponent goes with 1/sin phi).
-        const bounds f = tip_loss_ ? bounds{analysis::loss_factor(station_, b),
-                                            analysis::loss_factor(station_, a)}
-                                   : bounds{1, 1};
+        // sin grows and cos falls; so does the loss factor fall (its exponent
+        // goes with 1/sin phi).
+        const bounds s{a.s, b.s}, c{b.c, a.c}, f{b.f, a.f};
         const bounds vt{vt_, vt_}, v{v_, v_}, quarter_sigma{0.25 * sigma_, 0.25 * sigma_};
         // G = F s (vt s - v c) - sigma/4 (cl (vt c + v s) - cd (vt s - v c))
         const bounds d = vt * s - v * c;
@@ -395,11 +398,9 @@ public:
         usable_ = true;
     }
 
-    // Whether any table can answer there (else the bounds stay as they were);
-    // `top_reached` whether one can answer at `high` itself.
-    bool within(double low, double high, bounds& cl, bounds& cd, bool& top_reached) {
-        bool any = false;
-        top_reached = false;
+    // The step of the scan whose angles of attack run from high down to low.
+    scan_step_bounds step(double low, double high) {
+        scan_step_bounds b;
         std::size_t t = 0;
         for (const auto& table : tables_) {
             const auto& entries = table.second.entries();
@@ -412,30 +413,30 @@ public:
             if (n == 0 || at[static_cast<std::ptrdiff_t>(n - 1)].first < low ||
                 at->first > high)
                 continue;
-            top_reached = top_reached || at[static_cast<std::ptrdiff_t>(n - 1)].first >= high;
+            b.top_reached = b.top_reached || at[static_cast<std::ptrdiff_t>(n - 1)].first >= high;
             for (std::size_t i = lo > 0 ? lo - 1 : 0; i <= std::min(hi, n - 1); ++i) {
                 const data_aoa& v = at[static_cast<std::ptrdiff_t>(i)].second;
-                if (!any) cl = {v.cl(), v.cl()}, cd = {v.cd(), v.cd()};
-                widen(cl, v.cl());
-                widen(cd, v.cd());
-                // NaN would slip past the comparisons: such a table proves nothing.
-                finite_ = finite_ && std::isfinite(v.cl()) && std::isfinite(v.cd());
-                any = true;
+                const double cl = v.cl(), cd = v.cd();
+                if (!b.covered) b.cl_lo = b.cl_hi = cl, b.cd_lo = b.cd_hi = cd;
+                b.covered = true;
+                // NaN would slip past the comparisons: such a step proves nothing.
+                b.finite = b.finite && std::isfinite(cl) && std::isfinite(cd);
+                if (cl < b.cl_lo) b.cl_lo = cl;
+                if (cl > b.cl_hi) b.cl_hi = cl;
+                if (cd < b.cd_lo) b.cd_lo = cd;
+                if (cd > b.cd_hi) b.cd_hi = cd;
             }
         }
-        return any;
+        return b;
     }
 
     bool usable() const { return usable_; }
-    // Whether every coefficient met so far was a number.
-    bool finite() const { return finite_; }
 
 private:
     static constexpr std::size_t most_tables = 64;
     const polar::table_set& tables_;
     std::size_t top_[most_tables] = {};
     bool usable_ = false;
-    bool finite_ = true;
 };
 
 // Where the scan of the first range may start. Below the root the scan mostly
@@ -452,30 +453,60 @@ private:
 // the same bracket, hence the same root, as the full scan (scan_for_root
 // holds the cases where the states before would matter). The angles are
 // those of the scan's own grid, so the bracket is the same interval.
+// The bounds of every step of the first range, made anew in `memory` unless
+// it holds those of these tables and this blade angle. False where there
+// are none to be had.
+bool known_steps(const polar& pol, double angle, int steps, station_scan_bounds& memory) {
+    std::shared_ptr<const polar::table_set> tables = pol.shared_tables();
+    if (!tables) return false;
+    if (memory.tables == tables && memory.angle == angle)
+        return memory.steps.size() == static_cast<std::size_t>(steps);
+    memory.tables = std::move(tables);
+    memory.angle = angle;
+    memory.steps.clear();
+    const scan_range& rg = scan_ranges[0];
+    auto aoa_at = [&](int i) { return angle - scan_angle(rg, steps, i) * 360 / (2 * pi); };
+    coefficient_bounds coefficients(pol, aoa_at(0));
+    if (!coefficients.usable()) return false;
+    for (int k = 0; k < steps; ++k) memory.steps.push_back(coefficients.step(aoa_at(k + 1), aoa_at(k)));
+    return true;
+}
+
 scan_start proven_start(const inflow_residual& g, const section_lookup& section,
-                        const station_input& station) {
+                        const station_input& station, station_scan_bounds* memory) {
     scan_start start;
-    if (section.extend || section.stall_delay != stall_delay_model::none) return start;
+    if (section.extend || section.stall_delay != stall_delay_model::none ||
+        !std::isfinite(station.angle))
+        return start;
     const scan_range& rg = scan_ranges[0];
     const int steps = scan_steps(rg);
+    if (memory && !known_steps(section.pol, station.angle, steps, *memory)) return start;
     auto aoa_at = [&](double phi) { return station.angle - phi * 360 / (2 * pi); };
     double a = scan_angle(rg, steps, 0);
-    coefficient_bounds coefficients(section.pol, aoa_at(a));
-    if (!coefficients.usable()) return start;
+    std::optional<coefficient_bounds> coefficients;
+    if (!memory) {
+        coefficients.emplace(section.pol, aoa_at(a));
+        if (!coefficients->usable()) return start;
+    }
+    inflow_residual::angle_terms at_a = g.terms(a);
     int sign = 0;
     for (int k = 0; k < steps; ++k) {
         const double b = scan_angle(rg, steps, k + 1);
-        bounds cl{0, 0}, cd{0, 0};
-        bool top_reached = false;
-        if (coefficients.within(aoa_at(b), aoa_at(a), cl, cd, top_reached)) {
-            if (!coefficients.finite()) break;
-            const int s = g.sign_over(a, b, cl, cd);
+        const scan_step_bounds known =
+            memory ? memory->steps[static_cast<std::size_t>(k)]
+                   : coefficients->step(aoa_at(b), aoa_at(a));
+        const inflow_residual::angle_terms at_b = g.terms(b);
+        if (known.covered) {
+            if (!known.finite) break;
+            const int s = g.sign_over(at_a, at_b, {known.cl_lo, known.cl_hi},
+                                      {known.cd_lo, known.cd_hi});
             if (s == 0 || (sign != 0 && s != sign)) break;
             sign = s;
         }
-        start.nothing_before = start.nothing_before && !top_reached;
+        start.nothing_before = start.nothing_before && !known.top_reached;
         start.index = k + 1;
         a = b;
+        at_a = at_b;
     }
     // The whole range of one sign: no root there; the full scan goes on.
     if (start.index == steps) return scan_start();
@@ -484,11 +515,13 @@ scan_start proven_start(const inflow_residual& g, const section_lookup& section,
 
 sta_res scan_for_root(inflow_residual& g, const scan_start& start);
 
+// `memory` (or null) keeps what the scan learns of the station's polar.
 sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
-                               const environment& env, const analysis_options& options) {
+                               const environment& env, const analysis_options& options,
+                               station_scan_bounds* memory = nullptr) {
     const section_lookup section(pol, station, env, options);
     inflow_residual g(section, station, env, options.tip_loss);
-    return scan_for_root(g, proven_start(g, section, station));
+    return scan_for_root(g, proven_start(g, section, station, memory));
 }
 
 // The scan, from start on in the first range; the full scan from its first
@@ -723,18 +756,30 @@ std::vector<sta_res> analysis::solve_stations(const std::vector<station_task>& t
 void analysis::solve_stations(const std::vector<station_task>& tasks, const environment& env,
                               const analysis_options& options, std::vector<sta_res>& results,
                               double tolerance) {
+    solve_tasks(tasks, env, options, results, tolerance, nullptr);
+}
+
+void analysis::solve_tasks(const std::vector<station_task>& tasks, const environment& env,
+                           const analysis_options& options, std::vector<sta_res>& results,
+                           double tolerance, std::vector<station_scan_bounds>* memory) {
     if (options.pitch_offset != 0) {
         std::vector<station_task> turned(tasks);
         for (station_task& t : turned) t.station.angle += options.pitch_offset;
         analysis_options rest = options;
         rest.pitch_offset = 0;
-        solve_stations(turned, env, rest, results, tolerance);
+        solve_tasks(turned, env, rest, results, tolerance, memory);
         return;
     }
     results.resize(tasks.size());
     if (options.solver != solver_kind::fixed_point) {
-        for (std::size_t i = 0; i < tasks.size(); ++i)
-            results[i] = solve_station(*tasks[i].pol, tasks[i].station, env, options, tolerance);
+        if (memory) memory->resize(tasks.size());
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            const station_task& t = tasks[i];
+            results[i] = without_load(t.station, options)
+                             ? solve_station(*t.pol, t.station, env, options, tolerance)
+                             : solve_for_inflow_angle(*t.pol, t.station, env, options,
+                                                      memory ? &(*memory)[i] : nullptr);
+        }
         return;
     }
     // Each lane iterates one station; a lane whose station is done takes the
@@ -823,7 +868,7 @@ int analysis::bet(propeller& prop, const environment& env, station_results& sta,
         station.angle = s.angle();
         tasks_.push_back({&s.foil.polar_data, station});
     }
-    solve_stations(tasks_, env, options_, solved_);
+    solve_tasks(tasks_, env, options_, solved_, converged_a, &scan_bounds_);
     std::size_t next = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (i < loaded.size() && loaded[i])
