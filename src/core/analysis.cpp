@@ -401,6 +401,7 @@ public:
     // The step of the scan whose angles of attack run from high down to low.
     scan_step_bounds step(double low, double high) {
         scan_step_bounds b;
+        b.inside_every = !tables_.empty();
         std::size_t t = 0;
         for (const auto& table : tables_) {
             const auto& entries = table.second.entries();
@@ -410,6 +411,8 @@ public:
             std::size_t lo = hi;             // the first at or above low
             while (lo > 0 && at[static_cast<std::ptrdiff_t>(lo - 1)].first >= low) --lo;
             top_[t++] = lo;
+            b.inside_every = b.inside_every && n > 0 && at->first <= low &&
+                             at[static_cast<std::ptrdiff_t>(n - 1)].first >= high;
             if (n == 0 || at[static_cast<std::ptrdiff_t>(n - 1)].first < low ||
                 at->first > high)
                 continue;
@@ -439,20 +442,6 @@ private:
     bool usable_ = false;
 };
 
-// Where the scan of the first range may start. Below the root the scan mostly
-// finds the residual keeping its sign, and at the edge of the polar's angles
-// it bisects for that edge: nearly all of its time. Where the coefficients
-// are the tables' (no extended polar, no stall delay), coefficient_bounds
-// bounds them over each step of the scan, and with them interval arithmetic
-// bounds G over that step (sign_over). Where G is proven to keep one strict
-// sign at every state that can be had over the steps from the first angle
-// on, the scan would find nothing there: no sign change between two states,
-// none between a state and a gap's edge (an edge state is such a state too),
-// no failure between states of unlike sign. Started at the last of these
-// angles, with no state before it, it then meets the same states and takes
-// the same bracket, hence the same root, as the full scan (scan_for_root
-// holds the cases where the states before would matter). The angles are
-// those of the scan's own grid, so the bracket is the same interval.
 // The bounds of every step of the first range, made anew in `memory` unless
 // it holds those of these tables and this blade angle. False where there
 // are none to be had.
@@ -468,15 +457,30 @@ bool known_steps(const polar& pol, double angle, int steps, station_scan_bounds&
     auto aoa_at = [&](int i) { return angle - scan_angle(rg, steps, i) * 360 / (2 * pi); };
     coefficient_bounds coefficients(pol, aoa_at(0));
     if (!coefficients.usable()) return false;
-    for (int k = 0; k < steps; ++k) memory.steps.push_back(coefficients.step(aoa_at(k + 1), aoa_at(k)));
+    for (int k = 0; k < steps; ++k)
+        memory.steps.push_back(coefficients.step(aoa_at(k + 1), aoa_at(k)));
     return true;
 }
 
+// Where the scan of the first range may start. Below the root the scan mostly
+// finds the residual keeping its sign, and at the edge of the polar's angles
+// it bisects for that edge: nearly all of its time. Where the coefficients
+// are the tables' (no stall delay; with the extended polar only within the
+// angles of every table), coefficient_bounds bounds them over each step of
+// the scan, and with them interval arithmetic bounds G over that step
+// (sign_over). Where G is proven to keep one strict sign at every state
+// that can be had over the steps from the first angle on, the scan would
+// find nothing there: no sign change between two states,
+// none between a state and a gap's edge (an edge state is such a state too),
+// no failure between states of unlike sign. Started at the last of these
+// angles, with no state before it, it then meets the same states and takes
+// the same bracket, hence the same root, as the full scan (scan_for_root
+// holds the cases where the states before would matter). The angles are
+// those of the scan's own grid, so the bracket is the same interval.
 scan_start proven_start(const inflow_residual& g, const section_lookup& section,
                         const station_input& station, station_scan_bounds* memory) {
     scan_start start;
-    if (section.extend || section.stall_delay != stall_delay_model::none ||
-        !std::isfinite(station.angle))
+    if (section.stall_delay != stall_delay_model::none || !std::isfinite(station.angle))
         return start;
     const scan_range& rg = scan_ranges[0];
     const int steps = scan_steps(rg);
@@ -496,6 +500,10 @@ scan_start proven_start(const inflow_residual& g, const section_lookup& section,
             memory ? memory->steps[static_cast<std::size_t>(k)]
                    : coefficients->step(aoa_at(b), aoa_at(a));
         const inflow_residual::angle_terms at_b = g.terms(b);
+        // The extended polar answers everywhere, as the tables do only within
+        // the angles of every table (beyond the Reynolds numbers with the
+        // nearest table).
+        if (section.extend && !known.inside_every) break;
         if (known.covered) {
             if (!known.finite) break;
             const int s = g.sign_over(at_a, at_b, {known.cl_lo, known.cl_hi},

@@ -59,6 +59,7 @@ struct scan_step_bounds {
     bool covered = false;      // some table answers within the step
     bool top_reached = false;  // some table answers at the step's first angle
     bool finite = true;        // every coefficient met is a number
+    bool inside_every = true;  // the step lies within every table's angles
 };
 struct station_scan_bounds {
     std::shared_ptr<const polar::table_set> tables;  // held: see polar::shared_tables

@@ -60,7 +60,8 @@ polar narrow_polar() {
         double re, cl0, slope;
     } tables[] = {{2e4, 0.25, 0.09}, {1e5, 0.3, 0.1}, {5e5, 0.35, 0.105}};
     for (const auto& t : tables)
-        for (int a = -6; a <= 14; ++a) p.add_data(t.re, a, t.cl0 + t.slope * a, 0.012 + 4e-4 * a * a);
+        for (int a = -6; a <= 14; ++a)
+            p.add_data(t.re, a, t.cl0 + t.slope * a, 0.012 + 4e-4 * a * a);
     return p;
 }
 
@@ -95,7 +96,8 @@ TEST(RobustStart, TakesTheSmallestOfSeveralRoots) {
     full.extend_polar = true;
     int several = 0, solved = 0;
     for (int i = 0; i < 400; ++i) {
-        const station_input s = station(0.05 + 0.3 * u(rng), 0.02 + 0.1 * u(rng), 15 + 40 * u(rng));
+        const station_input s =
+            station(0.05 + 0.3 * u(rng), 0.02 + 0.1 * u(rng), 15 + 40 * u(rng));
         const environment env(1 + 20 * u(rng), 2000 + 6000 * u(rng), rho, mu);
         const double vt = env.rpm() / 60 * 2 * pi * s.radius, v = env.velocity();
         const double sigma = s.blades * s.chord / (2 * pi * s.radius);
@@ -126,7 +128,8 @@ TEST(RobustStart, TakesTheSmallestOfSeveralRoots) {
         ASSERT_EQ(r.error(), 0) << i;
         ++solved;
         several += roots.size() > 1;
-        EXPECT_NEAR((s.angle - r.aoa()) * pi / 180, roots[0], 1e-9) << i << " roots " << roots.size();
+        EXPECT_NEAR((s.angle - r.aoa()) * pi / 180, roots[0], 1e-9)
+            << i << " roots " << roots.size();
         const sta_res f = analysis::solve_station(pol, s, env, full);
         EXPECT_LT(rel(r.thrust(), f.thrust()), 1e-12) << i;
         EXPECT_LT(rel(r.torque(), f.torque()), 1e-12) << i;
@@ -146,7 +149,8 @@ TEST(RobustStart, StationsBeyondThePolarAtSmallInflow) {
     std::uniform_real_distribution<double> u(0, 1);
     int compared = 0;
     for (int i = 0; i < 300; ++i) {
-        const station_input s = station(0.06 + 0.4 * u(rng), 0.02 + 0.03 * u(rng), 16 + 30 * u(rng));
+        const station_input s =
+            station(0.06 + 0.4 * u(rng), 0.02 + 0.03 * u(rng), 16 + 30 * u(rng));
         const environment env(3 + 37 * u(rng), 2000 + 6000 * u(rng), rho, mu);
         const sta_res f = analysis::solve_station(pol, s, env, analysis_options(), 1e-12);
         if (f.error() != 0) continue;
@@ -200,7 +204,8 @@ TEST(RobustStart, AnalysisFollowsItsPolarsAndBladeAngles) {
                 s.hub_radius = 0.1;
                 const sta_res alone =
                     analysis::solve_station(prop.station().foil.polar_data, s, env, o);
-                EXPECT_EQ(bits(sta.station()), bits(alone)) << what << " V " << v << " station " << n;
+                EXPECT_EQ(bits(sta.station()), bits(alone))
+                    << what << " V " << v << " station " << n;
             }
         }
     };
