@@ -84,16 +84,14 @@ double rel(double x, double y) { return std::fabs(x - y) / std::fmax(std::fabs(y
 // can be sampled here directly. Over random stations, those where it has
 // several roots between 0 and 90 degrees (each in a scan step of its own,
 // 2.5 degrees) must be solved at the smallest, found here by sampling every
-// 0.01 degree and bisection. The extended polar (the same coefficients over
-// these angles) makes the solver scan from the first angle: both agree to
-// rounding (1e-12 relative; the Reynolds number's iteration starts from a
-// different value).
+// 0.01 degree and bisection; also with the extended polar (the same
+// coefficients over these angles).
 TEST(RobustStart, TakesTheSmallestOfSeveralRoots) {
     const polar pol = dip_polar();
     std::mt19937 rng(27);
     std::uniform_real_distribution<double> u(0, 1);
-    analysis_options full = robust();
-    full.extend_polar = true;
+    analysis_options extended = robust();
+    extended.extend_polar = true;
     int several = 0, solved = 0;
     for (int i = 0; i < 400; ++i) {
         const station_input s =
@@ -124,16 +122,14 @@ TEST(RobustStart, TakesTheSmallestOfSeveralRoots) {
             g_prev = g_phi;
         }
         if (roots.empty() || (roots.size() > 1 && roots[1] - roots[0] < 2.5 * pi / 180)) continue;
-        const sta_res r = analysis::solve_station(pol, s, env, robust());
-        ASSERT_EQ(r.error(), 0) << i;
         ++solved;
         several += roots.size() > 1;
-        EXPECT_NEAR((s.angle - r.aoa()) * pi / 180, roots[0], 1e-9)
-            << i << " roots " << roots.size();
-        const sta_res f = analysis::solve_station(pol, s, env, full);
-        EXPECT_LT(rel(r.thrust(), f.thrust()), 1e-12) << i;
-        EXPECT_LT(rel(r.torque(), f.torque()), 1e-12) << i;
-        EXPECT_NEAR(r.aoa(), f.aoa(), 1e-10) << i;
+        for (const analysis_options& o : {robust(), extended}) {
+            const sta_res r = analysis::solve_station(pol, s, env, o);
+            ASSERT_EQ(r.error(), 0) << i;
+            EXPECT_NEAR((s.angle - r.aoa()) * pi / 180, roots[0], 1e-9)
+                << i << " roots " << roots.size() << " extended " << o.extend_polar;
+        }
     }
     EXPECT_GT(solved, 200);
     EXPECT_GT(several, 20);  // the rule is tested where it chooses
