@@ -388,7 +388,10 @@ struct scan_start {
 // each one's top where the one before ended.
 class coefficient_bounds {
 public:
-    coefficient_bounds(const polar& pol, double top) : tables_(pol.tables()) {
+    // With `extend`, also the extended polar's coefficients of broadside drag
+    // cd_max.
+    coefficient_bounds(const polar& pol, double top, bool extend, double cd_max)
+        : tables_(pol.tables()), extend_(extend), cd_max_(cd_max) {
         if (tables_.size() > most_tables) return;
         std::size_t t = 0;
         for (const auto& table : tables_) {
@@ -401,7 +404,7 @@ public:
     // The step of the scan whose angles of attack run from high down to low.
     scan_step_bounds step(double low, double high) {
         scan_step_bounds b;
-        b.inside_every = !tables_.empty();
+        b.extension_bounded = !tables_.empty();
         std::size_t t = 0;
         for (const auto& table : tables_) {
             const auto& entries = table.second.entries();
@@ -411,8 +414,7 @@ public:
             std::size_t lo = hi;             // the first at or above low
             while (lo > 0 && at[static_cast<std::ptrdiff_t>(lo - 1)].first >= low) --lo;
             top_[t++] = lo;
-            b.inside_every = b.inside_every && n > 0 && at->first <= low &&
-                             at[static_cast<std::ptrdiff_t>(n - 1)].first >= high;
+            if (extend_) beyond_table(entries, low, high, b);
             if (n == 0 || at[static_cast<std::ptrdiff_t>(n - 1)].first < low ||
                 at->first > high)
                 continue;
@@ -436,8 +438,78 @@ public:
     bool usable() const { return usable_; }
 
 private:
+    // b widened to hold the interval x.
+    static void widen(scan_step_bounds& b, const bounds& cl, const bounds& cd) {
+        if (!b.covered) b.cl_lo = cl.lo, b.cl_hi = cl.hi, b.cd_lo = cd.lo, b.cd_hi = cd.hi;
+        b.covered = true;
+        b.finite = b.finite && std::isfinite(cl.lo) && std::isfinite(cl.hi) &&
+                   std::isfinite(cd.lo) && std::isfinite(cd.hi);
+        if (cl.lo < b.cl_lo) b.cl_lo = cl.lo;
+        if (cl.hi > b.cl_hi) b.cl_hi = cl.hi;
+        if (cd.lo < b.cd_lo) b.cd_lo = cd.lo;
+        if (cd.hi > b.cd_hi) b.cd_hi = cd.hi;
+    }
+
+    // The coefficients that core/polar_extension continues a table with past
+    // its last angle a_s (0 < a_s < 90 degrees; cl_s, cd_s there), Viterna and
+    // Corrigan's cl = cd_max s c + a2 c^2 / s, cd = cd_max s^2 + b2 c, at
+    // angles from `from` to `to` (a_s <= from <= to <= 90 degrees).
+    bounds viterna(double from, double to, double a_s, double cl_s, double cd_s,
+                   bounds& cd) const {
+        const double deg = pi / 180;
+        const double ss = std::sin(a_s * deg), cs = std::cos(a_s * deg);
+        const double a2 = (cl_s - cd_max_ * ss * cs) * ss / (cs * cs);
+        const double b2 = (cd_s - cd_max_ * ss * ss) / cs;
+        const bounds s{std::sin(from * deg), std::sin(to * deg)};
+        const bounds c{std::cos(to * deg), std::cos(from * deg)};
+        const bounds k{cd_max_, cd_max_}, inverse_s{1 / s.hi, 1 / s.lo};
+        const bounds lift = k * s * c, lift_far = bounds{a2, a2} * (c * c) * inverse_s;
+        const bounds drag = k * s * s, drag_far = bounds{b2, b2} * c;
+        // Room for what rounding makes of the terms, here and in the lookup.
+        const double cl_room = 1e-12 * (magnitude(lift) + magnitude(lift_far)) + 1e-300;
+        const double cd_room = 1e-12 * (magnitude(drag) + magnitude(drag_far)) + 1e-300;
+        const bounds cl = lift + lift_far;
+        cd = drag + drag_far;
+        cd = {cd.lo - cd_room, cd.hi + cd_room};
+        return {cl.lo - cl_room, cl.hi + cl_room};
+    }
+
+    // The extended polar's coefficients of one table at the angles of [low,
+    // high] beyond it, into b; where they are not bounded here, b says so.
+    void beyond_table(const sorted_table<data_aoa>& entries, double low, double high,
+                      scan_step_bounds& b) const {
+        const std::size_t n = entries.size();
+        if (n == 0 || !(cd_max_ >= 0 && cd_max_ < 1e80)) {
+            b.extension_bounded = false;
+            return;
+        }
+        const auto& first = *entries.begin();
+        const auto& last = *std::prev(entries.end());
+        bounds cl{0, 0}, cd{0, 0};
+        if (high > last.first) {  // past the last angle, up to 90 degrees
+            if (!(last.first > 0 && last.first < 90 && high <= 90)) {
+                b.extension_bounded = false;
+                return;
+            }
+            cl = viterna(std::fmax(low, last.first), high, last.first, last.second.cl(),
+                         last.second.cd(), cd);
+            widen(b, cl, cd);
+        }
+        if (low < first.first) {  // below the first angle: the same, mirrored
+            if (!(first.first < 0 && first.first > -90 && low >= -90)) {
+                b.extension_bounded = false;
+                return;
+            }
+            cl = viterna(-std::fmin(high, first.first), -low, -first.first, -first.second.cl(),
+                         first.second.cd(), cd);
+            widen(b, {-cl.hi, -cl.lo}, cd);
+        }
+    }
+
     static constexpr std::size_t most_tables = 64;
     const polar::table_set& tables_;
+    bool extend_;
+    double cd_max_;
     std::size_t top_[most_tables] = {};
     bool usable_ = false;
 };
@@ -445,17 +517,21 @@ private:
 // The bounds of every step of the first range, made anew in `memory` unless
 // it holds those of these tables and this blade angle. False where there
 // are none to be had.
-bool known_steps(const polar& pol, double angle, int steps, station_scan_bounds& memory) {
-    std::shared_ptr<const polar::table_set> tables = pol.shared_tables();
+bool known_steps(const section_lookup& section, double angle, int steps,
+                 station_scan_bounds& memory) {
+    std::shared_ptr<const polar::table_set> tables = section.pol.shared_tables();
     if (!tables) return false;
-    if (memory.tables == tables && memory.angle == angle)
+    if (memory.tables == tables && memory.angle == angle && memory.extend == section.extend &&
+        (!section.extend || memory.cd_max == section.cd_max))
         return memory.steps.size() == static_cast<std::size_t>(steps);
     memory.tables = std::move(tables);
     memory.angle = angle;
+    memory.extend = section.extend;
+    memory.cd_max = section.cd_max;
     memory.steps.clear();
     const scan_range& rg = scan_ranges[0];
     auto aoa_at = [&](int i) { return angle - scan_angle(rg, steps, i) * 360 / (2 * pi); };
-    coefficient_bounds coefficients(pol, aoa_at(0));
+    coefficient_bounds coefficients(section.pol, aoa_at(0), section.extend, section.cd_max);
     if (!coefficients.usable()) return false;
     for (int k = 0; k < steps; ++k)
         memory.steps.push_back(coefficients.step(aoa_at(k + 1), aoa_at(k)));
@@ -465,9 +541,8 @@ bool known_steps(const polar& pol, double angle, int steps, station_scan_bounds&
 // Where the scan of the first range may start. Below the root the scan mostly
 // finds the residual keeping its sign, and at the edge of the polar's angles
 // it bisects for that edge: nearly all of its time. Where the coefficients
-// are the tables' (no stall delay; with the extended polar only within the
-// angles of every table), coefficient_bounds bounds them over each step of
-// the scan, and with them interval arithmetic bounds G over that step
+// are the tables' or the extended polar's (no stall delay),
+// coefficient_bounds bounds them over each step of the scan, and with them interval arithmetic bounds G over that step
 // (sign_over). Where G is proven to keep one strict sign at every state
 // that can be had over the steps from the first angle on, the scan would
 // find nothing there: no sign change between two states,
@@ -484,12 +559,12 @@ scan_start proven_start(const inflow_residual& g, const section_lookup& section,
         return start;
     const scan_range& rg = scan_ranges[0];
     const int steps = scan_steps(rg);
-    if (memory && !known_steps(section.pol, station.angle, steps, *memory)) return start;
+    if (memory && !known_steps(section, station.angle, steps, *memory)) return start;
     auto aoa_at = [&](double phi) { return station.angle - phi * 360 / (2 * pi); };
     double a = scan_angle(rg, steps, 0);
     std::optional<coefficient_bounds> coefficients;
     if (!memory) {
-        coefficients.emplace(section.pol, aoa_at(a));
+        coefficients.emplace(section.pol, aoa_at(a), section.extend, section.cd_max);
         if (!coefficients->usable()) return start;
     }
     inflow_residual::angle_terms at_a = g.terms(a);
@@ -500,10 +575,10 @@ scan_start proven_start(const inflow_residual& g, const section_lookup& section,
             memory ? memory->steps[static_cast<std::size_t>(k)]
                    : coefficients->step(aoa_at(b), aoa_at(a));
         const inflow_residual::angle_terms at_b = g.terms(b);
-        // The extended polar answers everywhere, as the tables do only within
-        // the angles of every table (beyond the Reynolds numbers with the
-        // nearest table).
-        if (section.extend && !known.inside_every) break;
+        // The extended polar answers everywhere: within a table's angles as
+        // the table does (beyond the Reynolds numbers with the nearest
+        // table), beyond them as coefficient_bounds::beyond_table bounds it.
+        if (section.extend && !known.extension_bounded) break;
         if (known.covered) {
             if (!known.finite) break;
             const int s = g.sign_over(at_a, at_b, {known.cl_lo, known.cl_hi},

@@ -59,11 +59,13 @@ struct scan_step_bounds {
     bool covered = false;      // some table answers within the step
     bool top_reached = false;  // some table answers at the step's first angle
     bool finite = true;        // every coefficient met is a number
-    bool inside_every = true;  // the step lies within every table's angles
+    bool extension_bounded = true;  // the extended polar's coefficients are within too
 };
 struct station_scan_bounds {
     std::shared_ptr<const polar::table_set> tables;  // held: see polar::shared_tables
     double angle = 0;
+    bool extend = false;  // the extended polar's coefficients are counted in
+    double cd_max = 0;    // its broadside drag
     std::vector<scan_step_bounds> steps;
 };
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/analysis.h"
+#include "core/polar_extension.h"
 #include "batch/batchmodes.h"
 #include "test_support.h"
 #include "core/textio.h"
@@ -77,10 +78,10 @@ double dip_cl(double a) {
     if (a <= 18) return 1.28 - (a - 12) * (1.28 + 0.2) / 6;
     return -0.2 + 0.12 * (a - 18);
 }
-polar dip_polar() {
+polar dip_polar(int from = -90, int to = 90) {
     polar p;
     for (double re : {1e3, 1e8})
-        for (int a = -90; a <= 90; ++a) p.add_data(re, a, dip_cl(a), 0.015 + 2e-4 * a * a);
+        for (int a = from; a <= to; ++a) p.add_data(re, a, dip_cl(a), 0.015 + 2e-4 * a * a);
     return p;
 }
 
@@ -425,55 +426,64 @@ TEST(SideBySide, SameBitsAsOneByOne) {
 // can be sampled here directly. Over random stations, those where it has
 // several roots between 0 and 90 degrees (each in a scan step of its own,
 // 2.5 degrees) must be solved at the smallest, found here by sampling every
-// 0.01 degree and bisection; also with the extended polar (the same
-// coefficients over these angles).
+// 0.01 degree and bisection: on a polar of -90 to 90 degrees, also with the
+// extended polar (the same coefficients there), and on one of -10 to 20
+// degrees with the extended polar (Viterna-Corrigan beyond).
 TEST(RobustStart, TakesTheSmallestOfSeveralRoots) {
-    const polar pol = dip_polar();
-    std::mt19937 rng(27);
-    std::uniform_real_distribution<double> u(0, 1);
     analysis_options extended = robust();
     extended.extend_polar = true;
-    int several = 0, solved = 0;
-    for (int i = 0; i < 400; ++i) {
-        const station_input s =
-            station(0.05 + 0.3 * u(rng), 0.02 + 0.1 * u(rng), 15 + 40 * u(rng), 2);
-        const environment env(1 + 20 * u(rng), 2000 + 6000 * u(rng), rho, mu);
-        const double vt = env.rpm() / 60 * 2 * pi * s.radius, v = env.velocity();
-        const double sigma = s.blades * s.chord / (2 * pi * s.radius);
-        auto g = [&](double phi) {
-            double cl = 0, cd = 0;
-            EXPECT_EQ(pol.get_cl_cd(1e5, s.angle - phi * 180 / pi, cl, cd), 0);
-            const double sn = std::sin(phi), cs = std::cos(phi);
-            return vt * sn * sn - v * sn * cs -
-                   0.25 * sigma * (vt * (cl * cs - cd * sn) + v * (cl * sn + cd * cs));
-        };
-        std::vector<double> roots;
-        double prev = 1e-6, g_prev = g(prev);
-        for (int k = 1; k <= 9000; ++k) {
-            const double phi = k * 0.01 * pi / 180, g_phi = g(phi);
-            if ((g_prev < 0) != (g_phi < 0)) {
-                double lo = prev, hi = phi;
-                for (int b = 0; b < 60; ++b) {
-                    const double mid = 0.5 * (lo + hi);
-                    ((g(mid) < 0) == (g_prev < 0) ? lo : hi) = mid;
+    const polar whole = dip_polar(), part = dip_polar(-10, 20);
+    const struct {
+        const polar& pol;
+        analysis_options options;
+    } cases[] = {{whole, robust()}, {whole, extended}, {part, extended}};
+    for (const auto& c : cases) {
+        std::mt19937 rng(27);
+        std::uniform_real_distribution<double> u(0, 1);
+        int several = 0, solved = 0;
+        for (int i = 0; i < 400; ++i) {
+            const station_input s =
+                station(0.05 + 0.3 * u(rng), 0.02 + 0.1 * u(rng), 15 + 40 * u(rng), 2);
+            const environment env(1 + 20 * u(rng), 2000 + 6000 * u(rng), rho, mu);
+            const double vt = env.rpm() / 60 * 2 * pi * s.radius, v = env.velocity();
+            const double sigma = s.blades * s.chord / (2 * pi * s.radius);
+            auto g = [&](double phi) {
+                double cl = 0, cd = 0;
+                bool beyond = false;
+                EXPECT_EQ(extended_cl_cd(c.pol, 1e5, s.angle - phi * 180 / pi, s.cd_max, cl, cd,
+                                         beyond),
+                          0);
+                const double sn = std::sin(phi), cs = std::cos(phi);
+                return vt * sn * sn - v * sn * cs -
+                       0.25 * sigma * (vt * (cl * cs - cd * sn) + v * (cl * sn + cd * cs));
+            };
+            std::vector<double> roots;
+            double prev = 1e-6, g_prev = g(prev);
+            for (int k = 1; k <= 9000; ++k) {
+                const double phi = k * 0.01 * pi / 180, g_phi = g(phi);
+                if ((g_prev < 0) != (g_phi < 0)) {
+                    double lo = prev, hi = phi;
+                    for (int b = 0; b < 60; ++b) {
+                        const double mid = 0.5 * (lo + hi);
+                        ((g(mid) < 0) == (g_prev < 0) ? lo : hi) = mid;
+                    }
+                    roots.push_back(0.5 * (lo + hi));
                 }
-                roots.push_back(0.5 * (lo + hi));
+                prev = phi;
+                g_prev = g_phi;
             }
-            prev = phi;
-            g_prev = g_phi;
-        }
-        if (roots.empty() || (roots.size() > 1 && roots[1] - roots[0] < 2.5 * pi / 180)) continue;
-        ++solved;
-        several += roots.size() > 1;
-        for (const analysis_options& o : {robust(), extended}) {
-            const sta_res r = analysis::solve_station(pol, s, env, o);
+            if (roots.empty() || (roots.size() > 1 && roots[1] - roots[0] < 2.5 * pi / 180))
+                continue;
+            ++solved;
+            several += roots.size() > 1;
+            const sta_res r = analysis::solve_station(c.pol, s, env, c.options);
             ASSERT_EQ(r.error(), 0) << i;
             EXPECT_NEAR((s.angle - r.aoa()) * pi / 180, roots[0], 1e-9)
-                << i << " roots " << roots.size() << " extended " << o.extend_polar;
+                << i << " roots " << roots.size() << " extended " << c.options.extend_polar;
         }
+        EXPECT_GT(solved, 200);
+        EXPECT_GT(several, 20);  // the rule is tested where it chooses
     }
-    EXPECT_GT(solved, 200);
-    EXPECT_GT(several, 20);  // the rule is tested where it chooses
 }
 
 // Stations whose small inflow angles lie beyond the polar (the scan starts
