@@ -142,7 +142,8 @@ sta_res solved(sta_res r, bool extended) {
 // to the edges of such angles (by bisection) and fails with the polar's code
 // only when the sign change lies beyond them. Roots where the velocity
 // triangle does not close (W <= 0) are not states of the station and are
-// passed over.
+// passed over. The scan of the first range starts higher where the residual
+// is proven not to change sign below (proven_start): same bracket, same root.
 
 // The station error code of a station without a state (the iteration's
 // "too many iterations"): no root, or none that the velocity triangle closes.
@@ -542,16 +543,18 @@ bool known_steps(const section_lookup& section, double angle, int steps,
 // finds the residual keeping its sign, and at the edge of the polar's angles
 // it bisects for that edge: nearly all of its time. Where the coefficients
 // are the tables' or the extended polar's (no stall delay),
-// coefficient_bounds bounds them over each step of the scan, and with them interval arithmetic bounds G over that step
-// (sign_over). Where G is proven to keep one strict sign at every state
-// that can be had over the steps from the first angle on, the scan would
-// find nothing there: no sign change between two states,
-// none between a state and a gap's edge (an edge state is such a state too),
-// no failure between states of unlike sign. Started at the last of these
-// angles, with no state before it, it then meets the same states and takes
-// the same bracket, hence the same root, as the full scan (scan_for_root
-// holds the cases where the states before would matter). The angles are
-// those of the scan's own grid, so the bracket is the same interval.
+// coefficient_bounds bounds them over each step of the scan, and with them
+// interval arithmetic bounds G over that step (sign_over). Where G is proven
+// to keep one strict sign at every state that can be had over the steps from
+// the first angle on, the scan would find nothing there: no sign change
+// between two states, none between a state and a gap's edge (an edge state
+// is such a state too), no failure between states of unlike sign. Started at
+// the last of these angles, with no state before it, it then meets the same
+// states and takes the same bracket, hence the same root, as the full scan
+// (scan_for_root holds the cases where the states before would matter). The
+// angles are those of the scan's own grid, so the bracket is the same
+// interval; only the Reynolds number's iteration at its ends starts from
+// another value (the results agree to its precision, 1e-13).
 scan_start proven_start(const inflow_residual& g, const section_lookup& section,
                         const station_input& station, station_scan_bounds* memory) {
     scan_start start;
