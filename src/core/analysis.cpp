@@ -3,6 +3,7 @@
 // station loads over the radius to the totals of the operating point.
 #include "core/analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -141,7 +142,8 @@ sta_res solved(sta_res r, bool extended) {
 // to the edges of such angles (by bisection) and fails with the polar's code
 // only when the sign change lies beyond them. Roots where the velocity
 // triangle does not close (W <= 0) are not states of the station and are
-// passed over.
+// passed over. The scan of the first range starts higher where the residual
+// is proven not to change sign below (proven_start): same bracket, same root.
 
 // The station error code of a station without a state (the iteration's
 // "too many iterations"): no root, or none that the velocity triangle closes.
@@ -159,6 +161,22 @@ struct inflow_state {
     double w = 0, rnr = 0, aoa = 0, cl = 0, cd = 0;
     bool extended = false;
 };
+
+// A closed interval of numbers and the arithmetic that keeps every result
+// of its members inside.
+struct bounds {
+    double lo, hi;
+};
+bounds operator+(const bounds& x, const bounds& y) { return {x.lo + y.lo, x.hi + y.hi}; }
+bounds operator-(const bounds& x, const bounds& y) { return {x.lo - y.hi, x.hi - y.lo}; }
+// (Of numbers, not NaN: the callers see to that.)
+bounds operator*(const bounds& x, const bounds& y) {
+    const double p = x.lo * y.lo, q = x.lo * y.hi, r = x.hi * y.lo, s = x.hi * y.hi;
+    const double lo1 = p < q ? p : q, lo2 = r < s ? r : s, hi1 = p < q ? q : p, hi2 = r < s ? s : r;
+    return {lo1 < lo2 ? lo1 : lo2, hi1 < hi2 ? hi2 : hi1};
+}
+
+double magnitude(const bounds& x) { return std::fmax(std::fabs(x.lo), std::fabs(x.hi)); }
 
 class inflow_residual {
 public:
@@ -180,6 +198,39 @@ public:
         const double cn = st.cl * c - st.cd * s, ct = st.cl * s + st.cd * c;
         st.residual = f * vt_ * s * s - f * v_ * s * c - 0.25 * sigma_ * (vt_ * cn + v_ * ct);
         return st;
+    }
+
+    // The inflow angle's sine, cosine and loss factor (1 without tip loss).
+    struct angle_terms {
+        double s, c, f;
+    };
+    angle_terms terms(double phi) const {
+        return {std::sin(phi), std::cos(phi), tip_loss_ ? analysis::loss_factor(station_, phi) : 1};
+    }
+
+    // The sign that G keeps at every inflow angle from a to b (0 < a < b <=
+    // pi/2, their terms given) whose coefficients lie within cl and cd, at
+    // any Reynolds number: -1 or 1; 0 where the bounds do not tell.
+    int sign_over(const angle_terms& a, const angle_terms& b, const bounds& cl,
+                  const bounds& cd) const {
+        // Numbers this size keep every product below overflow (and NaN out).
+        const double sane = 1e80;
+        for (double x : {vt_, v_, sigma_, cl.lo, cl.hi, cd.lo, cd.hi})
+            if (!(std::fabs(x) < sane)) return 0;
+        // sin grows and cos falls; so does the loss factor fall (its exponent
+        // goes with 1/sin phi).
+        const bounds s{a.s, b.s}, c{b.c, a.c}, f{b.f, a.f};
+        const bounds vt{vt_, vt_}, v{v_, v_}, quarter_sigma{0.25 * sigma_, 0.25 * sigma_};
+        // G = F s (vt s - v c) - sigma/4 (cl (vt c + v s) - cd (vt s - v c))
+        const bounds d = vt * s - v * c;
+        const bounds momentum = f * s * d;
+        const bounds load = quarter_sigma * (cl * (vt * c + v * s) - cd * d);
+        const bounds g = momentum - load;
+        // Far beyond what rounding can make of G's terms in at() or here.
+        const double margin = 1e-9 * (magnitude(momentum) + magnitude(load));
+        if (g.hi < -margin) return -1;
+        if (g.lo > margin) return 1;
+        return 0;
     }
 
     // The station result of a root.
@@ -307,14 +358,260 @@ inflow_state edge_state(inflow_residual& g, const inflow_state& good, const infl
     return in;
 }
 
+struct scan_range {
+    double from, to;
+};
+const scan_range scan_ranges[] = {{phi_min, pi / 2}, {-phi_min, -pi / 4}, {pi / 2, pi - phi_min}};
+
+int scan_steps(const scan_range& rg) {
+    return static_cast<int>(std::ceil(std::fabs(rg.to - rg.from) / phi_step));
+}
+
+double scan_angle(const scan_range& rg, int steps, int i) {
+    return rg.from + (rg.to - rg.from) * i / steps;
+}
+
+// Where the scan of the first range may start (see proven_start): the index
+// of its first inflow angle to look at, and whether no state at the angles
+// before it can be had at all.
+struct scan_start {
+    int index = 0;
+    bool nothing_before = true;
+};
+
+// The smallest and largest cl and cd that the polar's lookups can give at
+// angles of attack in [low, high], at any Reynolds number. The lookup
+// interpolates linearly between the two entries of a table next to the
+// angle and between two tables, so its answers lie between the entries in
+// that range and the next one on either side, of every table whose angles
+// reach into it. The ranges are asked for from the largest angles down,
+// each one's top where the one before ended.
+class coefficient_bounds {
+public:
+    // With `extend`, also the extended polar's coefficients of broadside drag
+    // cd_max.
+    coefficient_bounds(const polar& pol, double top, bool extend, double cd_max)
+        : tables_(pol.tables()), extend_(extend), cd_max_(cd_max) {
+        if (tables_.size() > most_tables) return;
+        std::size_t t = 0;
+        for (const auto& table : tables_) {
+            const auto& entries = table.second.entries();
+            top_[t++] = static_cast<std::size_t>(entries.lower_bound(top) - entries.begin());
+        }
+        usable_ = true;
+    }
+
+    // The step of the scan whose angles of attack run from high down to low.
+    scan_step_bounds step(double low, double high) {
+        scan_step_bounds b;
+        b.extension_bounded = !tables_.empty();
+        std::size_t t = 0;
+        for (const auto& table : tables_) {
+            const auto& entries = table.second.entries();
+            const auto at = entries.begin();
+            const std::size_t n = entries.size();
+            const std::size_t hi = top_[t];  // the first entry at or above high
+            std::size_t lo = hi;             // the first at or above low
+            while (lo > 0 && at[static_cast<std::ptrdiff_t>(lo - 1)].first >= low) --lo;
+            top_[t++] = lo;
+            if (extend_) beyond_table(entries, low, high, b);
+            if (n == 0 || at[static_cast<std::ptrdiff_t>(n - 1)].first < low || at->first > high)
+                continue;
+            b.top_reached = b.top_reached || at[static_cast<std::ptrdiff_t>(n - 1)].first >= high;
+            for (std::size_t i = lo > 0 ? lo - 1 : 0; i <= std::min(hi, n - 1); ++i) {
+                const data_aoa& v = at[static_cast<std::ptrdiff_t>(i)].second;
+                const double cl = v.cl(), cd = v.cd();
+                if (!b.covered) b.cl_lo = b.cl_hi = cl, b.cd_lo = b.cd_hi = cd;
+                b.covered = true;
+                // NaN would slip past the comparisons: such a step proves nothing.
+                b.finite = b.finite && std::isfinite(cl) && std::isfinite(cd);
+                if (cl < b.cl_lo) b.cl_lo = cl;
+                if (cl > b.cl_hi) b.cl_hi = cl;
+                if (cd < b.cd_lo) b.cd_lo = cd;
+                if (cd > b.cd_hi) b.cd_hi = cd;
+            }
+        }
+        return b;
+    }
+
+    bool usable() const { return usable_; }
+
+private:
+    // b widened to hold the interval x.
+    static void widen(scan_step_bounds& b, const bounds& cl, const bounds& cd) {
+        if (!b.covered) b.cl_lo = cl.lo, b.cl_hi = cl.hi, b.cd_lo = cd.lo, b.cd_hi = cd.hi;
+        b.covered = true;
+        b.finite = b.finite && std::isfinite(cl.lo) && std::isfinite(cl.hi) &&
+                   std::isfinite(cd.lo) && std::isfinite(cd.hi);
+        if (cl.lo < b.cl_lo) b.cl_lo = cl.lo;
+        if (cl.hi > b.cl_hi) b.cl_hi = cl.hi;
+        if (cd.lo < b.cd_lo) b.cd_lo = cd.lo;
+        if (cd.hi > b.cd_hi) b.cd_hi = cd.hi;
+    }
+
+    // The coefficients that core/polar_extension continues a table with past
+    // its last angle a_s (0 < a_s < 90 degrees; cl_s, cd_s there), Viterna and
+    // Corrigan's cl = cd_max s c + a2 c^2 / s, cd = cd_max s^2 + b2 c, at
+    // angles from `from` to `to` (a_s <= from <= to <= 90 degrees).
+    bounds viterna(double from, double to, double a_s, double cl_s, double cd_s, bounds& cd) const {
+        const double deg = pi / 180;
+        const double ss = std::sin(a_s * deg), cs = std::cos(a_s * deg);
+        const double a2 = (cl_s - cd_max_ * ss * cs) * ss / (cs * cs);
+        const double b2 = (cd_s - cd_max_ * ss * ss) / cs;
+        const bounds s{std::sin(from * deg), std::sin(to * deg)};
+        const bounds c{std::cos(to * deg), std::cos(from * deg)};
+        const bounds k{cd_max_, cd_max_}, inverse_s{1 / s.hi, 1 / s.lo};
+        const bounds lift = k * s * c, lift_far = bounds{a2, a2} * (c * c) * inverse_s;
+        const bounds drag = k * s * s, drag_far = bounds{b2, b2} * c;
+        // Room for what rounding makes of the terms, here and in the lookup.
+        const double cl_room = 1e-12 * (magnitude(lift) + magnitude(lift_far)) + 1e-300;
+        const double cd_room = 1e-12 * (magnitude(drag) + magnitude(drag_far)) + 1e-300;
+        const bounds cl = lift + lift_far;
+        cd = drag + drag_far;
+        cd = {cd.lo - cd_room, cd.hi + cd_room};
+        return {cl.lo - cl_room, cl.hi + cl_room};
+    }
+
+    // The extended polar's coefficients of one table at the angles of [low,
+    // high] beyond it, into b; where they are not bounded here, b says so.
+    void beyond_table(const sorted_table<data_aoa>& entries, double low, double high,
+                      scan_step_bounds& b) const {
+        const std::size_t n = entries.size();
+        if (n == 0 || !(cd_max_ >= 0 && cd_max_ < 1e80)) {
+            b.extension_bounded = false;
+            return;
+        }
+        const auto& first = *entries.begin();
+        const auto& last = *std::prev(entries.end());
+        bounds cl{0, 0}, cd{0, 0};
+        if (high > last.first) {  // past the last angle, up to 90 degrees
+            if (!(last.first > 0 && last.first < 90 && high <= 90)) {
+                b.extension_bounded = false;
+                return;
+            }
+            cl = viterna(std::fmax(low, last.first), high, last.first, last.second.cl(),
+                         last.second.cd(), cd);
+            widen(b, cl, cd);
+        }
+        if (low < first.first) {  // below the first angle: the same, mirrored
+            if (!(first.first < 0 && first.first > -90 && low >= -90)) {
+                b.extension_bounded = false;
+                return;
+            }
+            cl = viterna(-std::fmin(high, first.first), -low, -first.first, -first.second.cl(),
+                         first.second.cd(), cd);
+            widen(b, {-cl.hi, -cl.lo}, cd);
+        }
+    }
+
+    static constexpr std::size_t most_tables = 64;
+    const polar::table_set& tables_;
+    bool extend_;
+    double cd_max_;
+    std::size_t top_[most_tables] = {};
+    bool usable_ = false;
+};
+
+// The bounds of every step of the first range, made anew in `memory` unless
+// it holds those of these tables and this blade angle. False where there
+// are none to be had.
+bool known_steps(const section_lookup& section, double angle, int steps,
+                 station_scan_bounds& memory) {
+    std::shared_ptr<const polar::table_set> tables = section.pol.shared_tables();
+    if (!tables) return false;
+    if (memory.tables == tables && memory.angle == angle && memory.extend == section.extend &&
+        (!section.extend || memory.cd_max == section.cd_max))
+        return memory.steps.size() == static_cast<std::size_t>(steps);
+    memory.tables = std::move(tables);
+    memory.angle = angle;
+    memory.extend = section.extend;
+    memory.cd_max = section.cd_max;
+    memory.steps.clear();
+    const scan_range& rg = scan_ranges[0];
+    auto aoa_at = [&](int i) { return angle - scan_angle(rg, steps, i) * 360 / (2 * pi); };
+    coefficient_bounds coefficients(section.pol, aoa_at(0), section.extend, section.cd_max);
+    if (!coefficients.usable()) return false;
+    for (int k = 0; k < steps; ++k)
+        memory.steps.push_back(coefficients.step(aoa_at(k + 1), aoa_at(k)));
+    return true;
+}
+
+// Where the scan of the first range may start. Below the root the scan mostly
+// finds the residual keeping its sign, and at the edge of the polar's angles
+// it bisects for that edge: nearly all of its time. Where the coefficients
+// are the tables' or the extended polar's (no stall delay),
+// coefficient_bounds bounds them over each step of the scan, and with them
+// interval arithmetic bounds G over that step (sign_over). Where G is proven
+// to keep one strict sign at every state that can be had over the steps from
+// the first angle on, the scan would find nothing there: no sign change
+// between two states, none between a state and a gap's edge (an edge state
+// is such a state too), no failure between states of unlike sign. Started at
+// the last of these angles, with no state before it, it then meets the same
+// states and takes the same bracket, hence the same root, as the full scan
+// (scan_for_root holds the cases where the states before would matter). The
+// angles are those of the scan's own grid, so the bracket is the same
+// interval; only the Reynolds number's iteration at its ends starts from
+// another value (the results agree to its precision, 1e-13).
+scan_start proven_start(const inflow_residual& g, const section_lookup& section,
+                        const station_input& station, station_scan_bounds* memory) {
+    scan_start start;
+    if (section.stall_delay != stall_delay_model::none || !std::isfinite(station.angle))
+        return start;
+    const scan_range& rg = scan_ranges[0];
+    const int steps = scan_steps(rg);
+    if (memory && !known_steps(section, station.angle, steps, *memory)) return start;
+    auto aoa_at = [&](double phi) { return station.angle - phi * 360 / (2 * pi); };
+    double a = scan_angle(rg, steps, 0);
+    std::optional<coefficient_bounds> coefficients;
+    if (!memory) {
+        coefficients.emplace(section.pol, aoa_at(a), section.extend, section.cd_max);
+        if (!coefficients->usable()) return start;
+    }
+    inflow_residual::angle_terms at_a = g.terms(a);
+    int sign = 0;
+    for (int k = 0; k < steps; ++k) {
+        const double b = scan_angle(rg, steps, k + 1);
+        const scan_step_bounds known = memory ? memory->steps[static_cast<std::size_t>(k)]
+                                              : coefficients->step(aoa_at(b), aoa_at(a));
+        const inflow_residual::angle_terms at_b = g.terms(b);
+        // The extended polar answers everywhere: within a table's angles as
+        // the table does (beyond the Reynolds numbers with the nearest
+        // table), beyond them as coefficient_bounds::beyond_table bounds it.
+        if (section.extend && !known.extension_bounded) break;
+        if (known.covered) {
+            if (!known.finite) break;
+            const int s =
+                g.sign_over(at_a, at_b, {known.cl_lo, known.cl_hi}, {known.cd_lo, known.cd_hi});
+            if (s == 0 || (sign != 0 && s != sign)) break;
+            sign = s;
+        }
+        start.nothing_before = start.nothing_before && !known.top_reached;
+        start.index = k + 1;
+        a = b;
+        at_a = at_b;
+    }
+    // The whole range of one sign: no root there; the full scan goes on.
+    if (start.index == steps) return scan_start();
+    return start;
+}
+
+sta_res scan_for_root(inflow_residual& g, const scan_start& start);
+
+// `memory` (or null) keeps what the scan learns of the station's polar.
 sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
-                               const environment& env, const analysis_options& options) {
+                               const environment& env, const analysis_options& options,
+                               station_scan_bounds* memory = nullptr) {
     const section_lookup section(pol, station, env, options);
     inflow_residual g(section, station, env, options.tip_loss);
-    struct range {
-        double from, to;
-    };
-    const range ranges[] = {{phi_min, pi / 2}, {-phi_min, -pi / 4}, {pi / 2, pi - phi_min}};
+    return scan_for_root(g, proven_start(g, section, station, memory));
+}
+
+// The scan, from start on in the first range; the full scan from its first
+// angle where that start could lead elsewhere: where its first state cannot
+// be had while states before it may be, or where the first range holds no
+// root (the failure reported then depends on the states before).
+sta_res scan_for_root(inflow_residual& g, const scan_start& start) {
+    const scan_range* ranges = scan_ranges;
     // Where the polar has no coefficients (or W <= 0) the residual is
     // unknown: a root is looked for up to the edges of such gaps. Without a
     // root the station fails with the polar's failure next to the usable
@@ -324,12 +621,19 @@ sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
     bool have_below = false, have_above = false, failed = false, any_usable = false;
     double first_residual = 0;
     for (int k = 0; k < 3; ++k) {
-        const range& rg = ranges[k];
-        const int steps = static_cast<int>(std::ceil(std::fabs(rg.to - rg.from) / phi_step));
+        const scan_range& rg = ranges[k];
+        const int steps = scan_steps(rg);
         inflow_state prev, gap_end, gap_failure;
         bool have_prev = false, in_gap = false, gap_failed = false;
-        for (int i = 0; i <= steps; ++i) {
-            const inflow_state cur = g.at(rg.from + (rg.to - rg.from) * i / steps);
+        const int first = k == 0 ? start.index : 0;
+        for (int i = first; i <= steps; ++i) {
+            const inflow_state cur = g.at(scan_angle(rg, steps, i));
+            // The scan from here meets what the full scan meets only when no
+            // earlier state can be had (have_prev stays as it would be) or
+            // this one can: then its sign is the one of every usable state
+            // before, and the full scan too has no event here.
+            if (i == first && first > 0 && !usable(cur) && !(start.nothing_before && cur.code != 0))
+                return scan_for_root(g, scan_start());
             if (!usable(cur)) {
                 if (have_prev && !in_gap) {  // leaving the usable states
                     const inflow_state edge = edge_state(g, prev, cur);
@@ -366,6 +670,7 @@ sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
             have_prev = true;
             in_gap = gap_failed = false;
         }
+        if (k == 0 && start.index > 0) return scan_for_root(g, scan_start());
     }
     if (any_usable) {
         const bool root_below = first_residual > 0;
@@ -532,18 +837,30 @@ std::vector<sta_res> analysis::solve_stations(const std::vector<station_task>& t
 void analysis::solve_stations(const std::vector<station_task>& tasks, const environment& env,
                               const analysis_options& options, std::vector<sta_res>& results,
                               double tolerance) {
+    solve_tasks(tasks, env, options, results, tolerance, nullptr);
+}
+
+void analysis::solve_tasks(const std::vector<station_task>& tasks, const environment& env,
+                           const analysis_options& options, std::vector<sta_res>& results,
+                           double tolerance, std::vector<station_scan_bounds>* memory) {
     if (options.pitch_offset != 0) {
         std::vector<station_task> turned(tasks);
         for (station_task& t : turned) t.station.angle += options.pitch_offset;
         analysis_options rest = options;
         rest.pitch_offset = 0;
-        solve_stations(turned, env, rest, results, tolerance);
+        solve_tasks(turned, env, rest, results, tolerance, memory);
         return;
     }
     results.resize(tasks.size());
     if (options.solver != solver_kind::fixed_point) {
-        for (std::size_t i = 0; i < tasks.size(); ++i)
-            results[i] = solve_station(*tasks[i].pol, tasks[i].station, env, options, tolerance);
+        if (memory) memory->resize(tasks.size());
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            const station_task& t = tasks[i];
+            results[i] = without_load(t.station, options)
+                             ? solve_station(*t.pol, t.station, env, options, tolerance)
+                             : solve_for_inflow_angle(*t.pol, t.station, env, options,
+                                                      memory ? &(*memory)[i] : nullptr);
+        }
         return;
     }
     // Each lane iterates one station; a lane whose station is done takes the
@@ -642,7 +959,7 @@ int analysis::bet(propeller& prop, const environment& env, station_results& sta,
         station.angle = s.angle();
         tasks_.push_back({&s.foil.polar_data, station});
     }
-    solve_stations(tasks_, env, options_, solved_);
+    solve_tasks(tasks_, env, options_, solved_, converged_a, &scan_bounds_);
     std::size_t next = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (i < loaded.size() && loaded[i])

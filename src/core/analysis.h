@@ -3,6 +3,7 @@
 #ifndef TWIRLO_ANALYSIS_H
 #define TWIRLO_ANALYSIS_H
 
+#include <memory>
 #include <vector>
 
 #include "core/environment.h"
@@ -46,6 +47,26 @@ struct station_input {
     double tip_radius = 0;  // half the diameter, m (tip loss)
     double hub_radius = 0;  // the innermost station's radius, m (hub loss)
     double cd_max = 2.01;   // drag coefficient broadside to the flow (extended polar)
+};
+
+// What the robust solver's scan learns of a station's polar over its steps
+// of inflow angle: the bounds of the coefficients the table lookups can give
+// there (core/analysis.cpp). They depend only on the polar's tables and the
+// blade angle, so an analysis keeps them from one operating point to the
+// next.
+struct scan_step_bounds {
+    double cl_lo = 0, cl_hi = 0, cd_lo = 0, cd_hi = 0;
+    bool covered = false;           // some table answers within the step
+    bool top_reached = false;       // some table answers at the step's first angle
+    bool finite = true;             // every coefficient met is a number
+    bool extension_bounded = true;  // the extended polar's coefficients are within too
+};
+struct station_scan_bounds {
+    std::shared_ptr<const polar::table_set> tables;  // held: see polar::shared_tables
+    double angle = 0;
+    bool extend = false;  // the extended polar's coefficients are counted in
+    double cd_max = 0;    // its broadside drag
+    std::vector<scan_step_bounds> steps;
 };
 
 // A station and the polar it is solved with.
@@ -123,12 +144,19 @@ public:
     tot_res totals(propeller& prop, environment& env);
 
 private:
+    // solve_stations, with `memory` (one per task, or null) keeping what the
+    // robust solver learns of each station's polar.
+    static void solve_tasks(const std::vector<station_task>& tasks, const environment& env,
+                            const analysis_options& options, std::vector<sta_res>& results,
+                            double tolerance, std::vector<station_scan_bounds>* memory);
+
     analysis_options options_;
     // bet's working lists, kept so that a solver analysing point after point
     // takes no memory per point.
     std::vector<station_task> tasks_;
     std::vector<char> loaded_;
     std::vector<sta_res> solved_;
+    std::vector<station_scan_bounds> scan_bounds_;
 };
 
 // The stations of the propeller, hub to tip, each with its result (as many

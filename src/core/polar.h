@@ -177,6 +177,10 @@ public:
                const polar_progress& progress = polar_progress());
 
     const table_set& tables() const { return tables_ ? *tables_ : no_tables(); }
+    // The tables as shared: while a holder keeps them, no change to this
+    // polar changes them (the change gives it tables of its own), and no
+    // other tables take their place in memory. Null without tables.
+    std::shared_ptr<const table_set> shared_tables() const { return tables_; }
 
 private:
     static const table_set& no_tables();
