@@ -92,19 +92,20 @@ pid_t start_cli(const std::vector<std::string>& args, const std::string& out,
     return started == 0 ? pid : -1;
 }
 
-// Waits (up to ten seconds) until the program blocks `sig` for the thread
-// that waits for stop signals: one sent before would end it by the default
-// action, which a slow start (a sanitizer build on a loaded machine) makes
-// likely. False when it never does.
-bool wait_until_blocked(pid_t pid, int sig) {
+// Waits (up to ten seconds) until the program has started the thread that
+// runs its command, which it does right after blocking the stop signals for
+// the thread that waits for them: a signal sent before would end it by the
+// default action, which a slow start (a sanitizer build on a loaded machine)
+// makes likely. (The blocked mask itself cannot tell: while the waiting
+// thread waits, the kernel shows the signals it waits for as unblocked.)
+// False when the program never gets there.
+bool wait_until_started(pid_t pid) {
     const std::string status = "/proc/" + std::to_string(pid) + "/status";
     for (int i = 0; i < 1000; ++i) {
         std::ifstream in(status);
         std::string line;
         while (std::getline(in, line))
-            if (line.rfind("SigBlk:", 0) == 0 &&
-                (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1) != 0)
-                return true;
+            if (line.rfind("Threads:", 0) == 0 && std::stoi(line.substr(8)) >= 2) return true;
         usleep(10000);
     }
     return false;
@@ -1127,8 +1128,8 @@ TEST_F(Cli, EveryCommandStopsWithinASecondOfAStopSignal) {
     for (int k = 1; k <= 8; ++k)
         prop += "\n" + std::to_string(0.012 * k) + "\n0.02\n20\n0\n0\nbig.af\n";
     write_file("big.prop", prop);
-    write_file("big.ba",
-               "1\n\nbig.prop\n" + std::string(sample_env) + "\nold.csv\n1000\n3\n3000\n1\n3\n5\n");
+    write_file("big.ba", "1\n\nbig.prop\n" + std::string(sample_env) +
+                             "\nold.csv\n1000\n1000\n3000\n1\n1000\n5\n");
     write_file("old.csv", "as it was\n");
     write_file("old.dxf", "as it was\n");
     const struct {
@@ -1138,13 +1139,13 @@ TEST_F(Cli, EveryCommandStopsWithinASecondOfAStopSignal) {
         // a long sweep: the polar is read once, the points take the time
         {{"analyse", "big.prop", sample_env, "--rpm", "1000:3000:1000000", "--csv"}, nullptr},
         {{"dxf", "big.prop", "old.dxf"}, "old.dxf"},
-        {{"batch", "big.ba"}, nullptr}};  // whole: old, or the rows so far
+        {{"batch", "big.ba"}, nullptr}};  // a long grid; whole: old, or the rows so far
     for (const auto& c : commands) {
         for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
             SCOPED_TRACE(c.args[0] + " " + std::to_string(sig));
             const std::string out = capture_file(".out"), err = capture_file(".err");
             const pid_t pid = start_cli(c.args, out, err);
-            EXPECT_TRUE(wait_until_blocked(pid, sig));
+            EXPECT_TRUE(wait_until_started(pid));
             usleep(300000);
             const auto sent = std::chrono::steady_clock::now();
             kill(pid, sig);
