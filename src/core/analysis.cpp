@@ -719,15 +719,18 @@ public:
                         const analysis_options& options, double tolerance)
         : section_(pol, station, env, options), station_(station), tip_loss_(options.tip_loss),
           tolerance_(tolerance), rho_(env.density()), mu_(env.viscosity()), v_(env.velocity()),
-          omega_((env.rpm() / 60) * 2 * pi) {}
+          omega_((env.rpm() / 60) * 2 * pi), half_rho_(0.5 * rho_),
+          omega_r_(omega_ * station.radius), radius_blades_(station.radius * station.blades),
+          swirl_scale_(4 * pi * rho_ * station.radius * station.radius * station.radius * v_),
+          axial_scale_(4 * pi * rho_ * station.radius * v_ * v_) {}
 
     // One pass; true once the station is done, with its result in result().
     bool step() {
-        const double radius = station_.radius, chord = station_.chord;
+        const double chord = station_.chord;
         const int blades = station_.blades;
         const double a = a_, b = b_;
         const double v0 = v_ * (1 + a);
-        const double v2 = omega_ * radius * (1 - b);
+        const double v2 = omega_r_ * (1 - b);
         const double phi_deg = std::atan2(v0, v2) * 360 / (2 * pi);
         const double aoa = station_.angle - phi_deg;
         const double w = std::sqrt(v0 * v0 + v2 * v2);
@@ -743,8 +746,10 @@ public:
             return done(
                 sta_res(thrust_, torque_, rnr, aoa, cl, station_error::too_many_iterations));
 
-        const double q = 0.5 * rho_ * w * w * chord;
-        const double phi = phi_deg * 2 * pi / 360;
+        const double q = half_rho_ * w * w * chord;
+        // The inflow angle in radians, where it is needed (tip loss, or a
+        // triangle that does not close).
+        auto phi = [phi_deg] { return phi_deg * 2 * pi / 360; };
         // The velocity triangle gives the inflow angle's cosine and sine
         // (to the last bit or two of what cos and sin of phi give, which the
         // results' six digits do not show); where it does not close, they
@@ -754,19 +759,18 @@ public:
             cos_phi = v2 / w;
             sin_phi = v0 / w;
         } else {
-            cos_phi = std::cos(phi);
-            sin_phi = std::sin(phi);
+            cos_phi = std::cos(phi());
+            sin_phi = std::sin(phi());
         }
         const double thrust = blades * q * (cl * cos_phi - cd * sin_phi);
-        const double torque = radius * blades * q * (cl * sin_phi + cd * cos_phi);
+        const double torque = radius_blades_ * q * (cl * sin_phi + cd * cos_phi);
         thrust_ = thrust;
         torque_ = torque;
         // Both updates use the axial factor of this pass; the loss factor
         // (1 without tip loss) divides both momentum terms.
-        const double f = tip_loss_ ? analysis::loss_factor(station_, phi) : 1;
-        b_ = 0.5 *
-             (b + torque / (4 * pi * rho_ * radius * radius * radius * v_ * (1 + a) * omega_ * f));
-        a_ = 0.5 * (a + thrust / (4 * pi * rho_ * radius * v_ * v_ * (1 + a) * f));
+        const double f = tip_loss_ ? analysis::loss_factor(station_, phi()) : 1;
+        b_ = 0.5 * (b + torque / (swirl_scale_ * (1 + a) * omega_ * f));
+        a_ = 0.5 * (a + thrust / (axial_scale_ * (1 + a) * f));
         if (std::fabs(a_ - a) < tolerance_ && std::fabs(b_ - b) < tolerance_)
             return done(
                 solved(sta_res(thrust, torque, rnr, aoa, cl, station_error::none), extended_));
@@ -785,6 +789,9 @@ private:
     station_input station_;
     bool tip_loss_;
     double tolerance_, rho_, mu_, v_, omega_;
+    // What the passes share, each product in the order a pass would take it:
+    // 0.5 rho, omega r, r B, 4 pi rho r^3 V and 4 pi rho r V^2.
+    double half_rho_, omega_r_, radius_blades_, swirl_scale_, axial_scale_;
     double a_ = 0.1, b_ = 0.04;
     double thrust_ = 0, torque_ = 0, cl_ = 0, cd_ = 0;
     bool extended_ = false;

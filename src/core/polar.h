@@ -48,6 +48,16 @@ public:
         const std::size_t n = items_.size();
         if (i <= n && (i == n || !(items_[i].first < key)) && (i == 0 || items_[i - 1].first < key))
             return begin() + static_cast<std::ptrdiff_t>(i);
+        // The key has mostly moved on by one entry: the neighbours first.
+        if (i < n && items_[i].first < key && (i + 1 == n || !(items_[i + 1].first < key))) {
+            hint = i + 1;
+            return begin() + static_cast<std::ptrdiff_t>(i + 1);
+        }
+        if (i >= 1 && i <= n && !(items_[i - 1].first < key) &&
+            (i == 1 || items_[i - 2].first < key)) {
+            hint = i - 1;
+            return begin() + static_cast<std::ptrdiff_t>(i - 1);
+        }
         const const_iterator at = lower_bound(key);
         hint = static_cast<std::size_t>(at - begin());
         return at;

@@ -432,3 +432,24 @@ TEST(PolarFile, ReloadGivesWhatTheFileHoldsNow) {
     ASSERT_EQ(p.load("b.pol"), 0);  // another file with the same text
     EXPECT_EQ(entries(p), entries(copy));
 }
+
+// The search from an earlier answer finds what the search from scratch finds,
+// from every position (the neighbours, farther ones, none) and for keys on,
+// between and beyond the entries, NaN included; the hint becomes the answer.
+TEST(SortedTable, SearchFromAHintFindsTheSameEntry) {
+    sorted_table<int> table;
+    for (double key : {-4.0, -1.0, 0.0, 2.5, 3.0, 10.0}) table.try_emplace(key, 0);
+    const double keys[] = {-9, -4, -2, -1, -0.5, 0, 1, 2.5, 2.9, 3, 5, 10, 11, std::nan("")};
+    for (std::size_t start = 0; start <= table.size() + 1; ++start) {
+        for (double key : keys) {
+            std::size_t hint = start == table.size() + 1 ? sorted_table<int>::no_hint : start;
+            const auto expected = table.lower_bound(key);
+            EXPECT_EQ(table.lower_bound(key, hint), expected)
+                << "start " << start << " key " << key;
+            EXPECT_EQ(hint, static_cast<std::size_t>(expected - table.begin()));
+        }
+    }
+    sorted_table<int> empty;
+    std::size_t hint = 0;
+    EXPECT_EQ(empty.lower_bound(1.0, hint), empty.end());
+}
