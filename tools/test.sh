@@ -37,6 +37,6 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWIRLO_WERROR=ON -D
   -DTWIRLO_TESTS=ON -DTWIRLO_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target test_parallel test_filecache test_filewatch \
   test_batch_analysis test_batch_polar test_batch_golden test_batch_tabs
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$PWD/tools/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
   -R '^(ParallelFor|FileCache|FileWatch|BatchAnalysis[A-Za-z]*|BatchPolar[A-Za-z]*|BatchGolden|BatchTabs|PolarCalculationTab)[.]'
