@@ -451,6 +451,15 @@ TEST(BatchPolarExec, FewConvergedAnglesAreReported) {
     scratch_dir dir;
     standin_only standin;
     write_file("a.dat", "a\n1 0\n0 0\n1 0\n");
+    // The job: Reynolds number 2000, angles 0 to 4 and -1 to -2.
+    const auto one_reynolds_number = [](batch_polar& b) {
+        b.coordinates_file("a.dat");
+        b.save_to("a.pol");
+        b.rnr_from(2000);
+        b.rnr_steps(1);
+        b.aoa_to_pos(4);
+        b.aoa_to_neg(2);
+    };
     const struct {
         std::vector<double> up, down;
         std::string report;
@@ -463,12 +472,7 @@ TEST(BatchPolarExec, FewConvergedAnglesAreReported) {
         write_xfoil_fixture("polars_pos.tmp", c.up);
         write_xfoil_fixture("polars_neg.tmp", c.down);
         batch_polar b;
-        b.coordinates_file("a.dat");
-        b.save_to("a.pol");
-        b.rnr_from(2000);
-        b.rnr_steps(1);
-        b.aoa_to_pos(4);
-        b.aoa_to_neg(2);
+        one_reynolds_number(b);
         EXPECT_EQ(b.exec(), batch_complete);
         EXPECT_EQ(b.report().text(), "job 1: done, 1 of 1 Reynolds numbers, " +
                                          std::to_string(c.up.size() + c.down.size()) +
@@ -479,12 +483,7 @@ TEST(BatchPolarExec, FewConvergedAnglesAreReported) {
     write_xfoil_fixture("polars_neg.tmp", {});
     const std::string before = read_file("a.pol");
     batch_polar b;
-    b.coordinates_file("a.dat");
-    b.save_to("a.pol");
-    b.rnr_from(2000);
-    b.rnr_steps(1);
-    b.aoa_to_pos(4);
-    b.aoa_to_neg(2);
+    one_reynolds_number(b);
     EXPECT_EQ(b.exec(), batch_incomplete);
     EXPECT_EQ(b.report().text(),
               "job 1: failed, 1 of 1 Reynolds numbers, 0 points; polar file \"a.pol\" left as it "
