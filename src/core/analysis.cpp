@@ -4,12 +4,14 @@
 #include "core/analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include <boost/math/tools/toms748_solve.hpp>
 
@@ -151,6 +153,9 @@ const int no_state = station_error::too_many_iterations;
 
 const double phi_step = 2.5 * pi / 180;
 const double phi_min = 1e-6;  // phi = 0 itself closes no velocity triangle
+// The Reynolds number of a state is settled when a pass changes it by no
+// more than this, relative.
+const double settled_within = 1e-11;
 
 // The station at one inflow angle (radians).
 struct inflow_state {
@@ -176,7 +181,11 @@ bounds operator*(const bounds& x, const bounds& y) {
     return {lo1 < lo2 ? lo1 : lo2, hi1 < hi2 ? hi2 : hi1};
 }
 
-double magnitude(const bounds& x) { return std::fmax(std::fabs(x.lo), std::fabs(x.hi)); }
+// (NaN in, NaN out: what it bounds then proves nothing.)
+double magnitude(const bounds& x) {
+    const double lo = std::fabs(x.lo), hi = std::fabs(x.hi);
+    return lo < hi ? hi : lo;
+}
 
 class inflow_residual {
 public:
@@ -187,13 +196,14 @@ public:
           sigma_(station.blades * station.chord / (2 * pi * station.radius)),
           re_(rho_ * std::sqrt(v_ * v_ + vt_ * vt_) * station.chord / mu_) {}
 
-    inflow_state at(double phi) {
+    inflow_state at(double phi) { return at(phi, std::sin(phi), std::cos(phi)); }
+    // The same, phi's sine and cosine given.
+    inflow_state at(double phi, double s, double c) {
         inflow_state st;
         st.phi = phi;
-        const double s = std::sin(phi), c = std::cos(phi);
         const double f = tip_loss_ ? analysis::loss_factor(station_, phi) : 1;
         st.aoa = station_.angle - phi * 360 / (2 * pi);
-        if (!settle_reynolds(st, s, c, f)) return st;
+        if (!settle_reynolds(st, s, c, f, phi)) return st;
         st.closed = true;
         const double cn = st.cl * c - st.cd * s, ct = st.cl * s + st.cd * c;
         st.residual = f * vt_ * s * s - f * v_ * s * c - 0.25 * sigma_ * (vt_ * cn + v_ * ct);
@@ -204,18 +214,27 @@ public:
     struct angle_terms {
         double s, c, f;
     };
-    angle_terms terms(double phi) const {
-        return {std::sin(phi), std::cos(phi), tip_loss_ ? analysis::loss_factor(station_, phi) : 1};
+    angle_terms terms(double phi, double s, double c) const {
+        return {s, c, tip_loss_ ? analysis::loss_factor(station_, phi) : 1};
+    }
+
+    // Whether the station's numbers are small enough for sign_over: every
+    // product it makes of them and of coefficients within `sane` stays
+    // below overflow (and NaN out).
+    static constexpr double sane = 1e80;
+    bool bounded() const {
+        for (double x : {vt_, v_, sigma_})
+            if (!(std::fabs(x) < sane)) return false;
+        return true;
     }
 
     // The sign that G keeps at every inflow angle from a to b (0 < a < b <=
     // pi/2, their terms given) whose coefficients lie within cl and cd, at
-    // any Reynolds number: -1 or 1; 0 where the bounds do not tell.
+    // any Reynolds number: -1 or 1; 0 where the bounds do not tell. Only
+    // where bounded().
     int sign_over(const angle_terms& a, const angle_terms& b, const bounds& cl,
                   const bounds& cd) const {
-        // Numbers this size keep every product below overflow (and NaN out).
-        const double sane = 1e80;
-        for (double x : {vt_, v_, sigma_, cl.lo, cl.hi, cd.lo, cd.hi})
+        for (double x : {cl.lo, cl.hi, cd.lo, cd.hi})
             if (!(std::fabs(x) < sane)) return 0;
         // sin grows and cos falls; so does the loss factor fall (its exponent
         // goes with 1/sin phi).
@@ -246,25 +265,41 @@ public:
 
 private:
     // The Reynolds number that W gives back at this phi, with cl, cd and W
-    // there. First by iteration from the last settled value (it contracts
-    // strongly where the loss factor is not tiny); if it does not settle, by
+    // there, to settled_within. First by iteration (it contracts strongly
+    // where the loss factor is not tiny), started on the line through the
+    // last two settled values and sped up by the secant through the last two
+    // passes where that moves less than the pass did; if it does not settle, by
     // the root finder between two of its passes that overshot in opposite
     // directions. False on a failed lookup (code set) or where W <= 0.
-    bool settle_reynolds(inflow_state& st, double s, double c, double f) {
+    bool settle_reynolds(inflow_state& st, double s, double c, double f, double phi) {
         double re = re_;
+        if (settled_ > 1 && phi_ != phi_before_) {  // along the line through the last two
+            const double line = re_ + (re_ - re_before_) * (phi - phi_) / (phi_ - phi_before_);
+            if (line > 0.5 * re_ && line < 2 * re_) re = line;
+        }
         const auto& tables = section_.pol.tables();
-        if (!section_.extend && !tables.empty())  // a start inside the tables
-            re = std::fmin(std::fmax(re, tables.begin()->first), std::prev(tables.end())->first);
+        if (!section_.extend && !tables.empty()) {  // a start inside the tables
+            if (!(re >= tables.begin()->first)) re = tables.begin()->first;
+            if (re > std::prev(tables.end())->first) re = std::prev(tables.end())->first;
+        }
         double up = -1, down = -1;  // Reynolds numbers whose W gives more, less
+        double last = 0, last_excess = 0;
         for (int pass = 0; pass < 30; ++pass) {
             const double next = reynolds_from(st, re, s, c, f);
             if (!(next > 0)) return false;
-            if (std::fabs(next - re) <= 1e-13 * next) {
-                re_ = re;
+            const double excess = next - re;
+            if (std::fabs(excess) <= settled_within * next) {
+                remember(phi, re);
                 return true;
             }
             (next > re ? up : down) = re;
-            re = next;
+            double guess = next;
+            if (pass > 0 && excess != last_excess) {
+                const double secant = re - excess * (re - last) / (excess - last_excess);
+                if (secant > 0 && std::fabs(secant - next) < std::fabs(excess)) guess = secant;
+            }
+            last = re, last_excess = excess;
+            re = guess;
         }
         if (up < 0 || down < 0) return false;
         auto excess = [&](double x) {
@@ -285,8 +320,14 @@ private:
             return false;
         }
         if (!(reynolds_from(st, re, s, c, f) > 0)) return false;
-        re_ = re;
+        remember(phi, re);
         return true;
+    }
+
+    void remember(double phi, double re) {
+        phi_before_ = phi_, re_before_ = re_;
+        phi_ = phi, re_ = re;
+        ++settled_;
     }
 
     // The Reynolds number of W from the coefficients at re (which st then
@@ -305,6 +346,9 @@ private:
     bool tip_loss_;
     double rho_, mu_, v_, vt_, sigma_;
     double re_;
+    // The last two settled Reynolds numbers and their inflow angles.
+    double phi_ = 0, phi_before_ = 0, re_before_ = 0;
+    int settled_ = 0;
 };
 
 // A station that has no state: thrust and torque 0, the Reynolds number and
@@ -313,24 +357,34 @@ sta_res unsolved(const inflow_state& st, int code) {
     return sta_res(0, 0, st.rnr, st.aoa, 0, code);
 }
 
+bool negative(const inflow_state& st) { return st.residual < 0; }
+
+// The bracket is solved until its ends lie within 2^-35 (3e-11) of the
+// inflow angle of each other: the root is the one whose residual is nearer
+// 0. Thrust and torque then agree with the root's to about 1e-10, far within
+// what a results file shows (six digits).
+const unsigned root_bits = 36;
+
 // Solves G between two closed states of opposite sign. A state inside that
 // cannot be had (the polar fails, or W <= 0) ends the station with it.
 sta_res solve_bracket(inflow_residual& g, const inflow_state& x, const inflow_state& y) {
     const inflow_state& lo = x.phi < y.phi ? x : y;
     const inflow_state& hi = x.phi < y.phi ? y : x;
-    auto residual = [&g](double phi) {
+    // The states at the ends of the bracket as it shrinks: the root is the
+    // one of its two ends whose residual is nearer 0.
+    inflow_state below = lo, above = hi;
+    auto residual = [&](double phi) {
         const inflow_state st = g.at(phi);
         if (st.code != 0 || !st.closed) throw st;
+        (st.residual == 0 || negative(st) != negative(lo) ? above : below) = st;
         return st.residual;
     };
     try {
         std::uintmax_t passes = 200;
-        const std::pair<double, double> r =
-            boost::math::tools::toms748_solve(residual, lo.phi, hi.phi, lo.residual, hi.residual,
-                                              boost::math::tools::eps_tolerance<double>(), passes);
-        const inflow_state root = g.at(0.5 * (r.first + r.second));
-        if (root.code != 0 || !root.closed) throw root;
-        return g.result(root);
+        boost::math::tools::toms748_solve(residual, lo.phi, hi.phi, lo.residual, hi.residual,
+                                          boost::math::tools::eps_tolerance<double>(root_bits),
+                                          passes);
+        return g.result(std::fabs(below.residual) < std::fabs(above.residual) ? below : above);
     } catch (const inflow_state& st) {
         return unsolved(st, st.code != 0 ? st.code : no_state);
     } catch (const std::exception&) {
@@ -341,7 +395,6 @@ sta_res solve_bracket(inflow_residual& g, const inflow_state& x, const inflow_st
 }
 
 bool usable(const inflow_state& st) { return st.code == 0 && st.closed; }
-bool negative(const inflow_state& st) { return st.residual < 0; }
 
 // The usable state next to the edge of the usable inflow angles between a
 // usable state and an unusable one (bisection to about 1e-10 rad).
@@ -369,6 +422,27 @@ int scan_steps(const scan_range& rg) {
 
 double scan_angle(const scan_range& rg, int steps, int i) {
     return rg.from + (rg.to - rg.from) * i / steps;
+}
+
+// An inflow angle of the scan, with its sine and cosine.
+struct grid_angle {
+    double phi, s, c;
+};
+
+// The angles of scan range k, worked out once.
+const std::vector<grid_angle>& scan_grid(int k) {
+    static const std::array<std::vector<grid_angle>, 3> grids = [] {
+        std::array<std::vector<grid_angle>, 3> g;
+        for (int r = 0; r < 3; ++r) {
+            const int steps = scan_steps(scan_ranges[r]);
+            for (int i = 0; i <= steps; ++i) {
+                const double phi = scan_angle(scan_ranges[r], steps, i);
+                g[static_cast<std::size_t>(r)].push_back({phi, std::sin(phi), std::cos(phi)});
+            }
+        }
+        return g;
+    }();
+    return grids[static_cast<std::size_t>(k)];
 }
 
 // Where the scan of the first range may start (see proven_start): the index
@@ -551,7 +625,7 @@ bool known_steps(const section_lookup& section, double angle, int steps,
 // (scan_for_root holds the cases where the states before would matter). The
 // angles are those of the scan's own grid, so the bracket is the same
 // interval; only the Reynolds number's iteration at its ends starts from
-// another value (the results agree to its precision, 1e-13).
+// another value (the results agree to its precision, settled_within).
 scan_start proven_start(const inflow_residual& g, const section_lookup& section,
                         const station_input& station, station_scan_bounds* memory) {
     scan_start start;
@@ -561,19 +635,22 @@ scan_start proven_start(const inflow_residual& g, const section_lookup& section,
     const int steps = scan_steps(rg);
     if (memory && !known_steps(section, station.angle, steps, *memory)) return start;
     auto aoa_at = [&](double phi) { return station.angle - phi * 360 / (2 * pi); };
-    double a = scan_angle(rg, steps, 0);
+    if (!g.bounded()) return start;
+    const std::vector<grid_angle>& grid = scan_grid(0);
+    double a = grid[0].phi;
     std::optional<coefficient_bounds> coefficients;
     if (!memory) {
         coefficients.emplace(section.pol, aoa_at(a), section.extend, section.cd_max);
         if (!coefficients->usable()) return start;
     }
-    inflow_residual::angle_terms at_a = g.terms(a);
+    inflow_residual::angle_terms at_a = g.terms(a, grid[0].s, grid[0].c);
     int sign = 0;
     for (int k = 0; k < steps; ++k) {
-        const double b = scan_angle(rg, steps, k + 1);
+        const grid_angle& next = grid[static_cast<std::size_t>(k + 1)];
+        const double b = next.phi;
         const scan_step_bounds known = memory ? memory->steps[static_cast<std::size_t>(k)]
                                               : coefficients->step(aoa_at(b), aoa_at(a));
-        const inflow_residual::angle_terms at_b = g.terms(b);
+        const inflow_residual::angle_terms at_b = g.terms(b, next.s, next.c);
         // The extended polar answers everywhere: within a table's angles as
         // the table does (beyond the Reynolds numbers with the nearest
         // table), beyond them as coefficient_bounds::beyond_table bounds it.
@@ -621,13 +698,14 @@ sta_res scan_for_root(inflow_residual& g, const scan_start& start) {
     bool have_below = false, have_above = false, failed = false, any_usable = false;
     double first_residual = 0;
     for (int k = 0; k < 3; ++k) {
-        const scan_range& rg = ranges[k];
-        const int steps = scan_steps(rg);
+        const int steps = scan_steps(ranges[k]);
+        const std::vector<grid_angle>& grid = scan_grid(k);
         inflow_state prev, gap_end, gap_failure;
         bool have_prev = false, in_gap = false, gap_failed = false;
         const int first = k == 0 ? start.index : 0;
         for (int i = first; i <= steps; ++i) {
-            const inflow_state cur = g.at(scan_angle(rg, steps, i));
+            const grid_angle& at = grid[static_cast<std::size_t>(i)];
+            const inflow_state cur = g.at(at.phi, at.s, at.c);
             // The scan from here meets what the full scan meets only when no
             // earlier state can be had (have_prev stays as it would be) or
             // this one can: then its sign is the one of every usable state
