@@ -89,14 +89,10 @@ struct section_lookup {
 
 private:
     void rotate(double re, double aoa, double& cl, double& cd) const {
-        if (!(station_ok())) return;
+        if (!corrects(rotation)) return;
         double aoa0 = 0, cd0 = 0;
         zero->at(re, aoa0, cd0);
         stall_delay_correct(stall_delay, rotation, aoa, aoa0, cd0, cl, cd);
-    }
-    bool station_ok() const {
-        return std::isfinite(rotation.chord_over_radius) && std::isfinite(rotation.lambda) &&
-               rotation.chord_over_radius > 0;
     }
 };
 
@@ -612,10 +608,11 @@ bool known_steps(const section_lookup& section, double angle, int steps,
 
 // Where the scan of the first range may start. Below the root the scan mostly
 // finds the residual keeping its sign, and at the edge of the polar's angles
-// it bisects for that edge: nearly all of its time. Where the coefficients
-// are the tables' or the extended polar's (no stall delay),
-// coefficient_bounds bounds them over each step of the scan, and with them
-// interval arithmetic bounds G over that step (sign_over). Where G is proven
+// it bisects for that edge: nearly all of its time. coefficient_bounds
+// bounds the coefficients of the tables or of the extended polar over each
+// step of the scan, stall_delay_bounds widens them to hold the stall
+// delay's, and with them interval arithmetic bounds G over that step
+// (sign_over). Where G is proven
 // to keep one strict sign at every state that can be had over the steps from
 // the first angle on, the scan would find nothing there: no sign change
 // between two states, none between a state and a gap's edge (an edge state
@@ -629,8 +626,7 @@ bool known_steps(const section_lookup& section, double angle, int steps,
 scan_start proven_start(const inflow_residual& g, const section_lookup& section,
                         const station_input& station, station_scan_bounds* memory) {
     scan_start start;
-    if (section.stall_delay != stall_delay_model::none || !std::isfinite(station.angle))
-        return start;
+    if (!std::isfinite(station.angle)) return start;
     const scan_range& rg = scan_ranges[0];
     const int steps = scan_steps(rg);
     if (memory && !known_steps(section, station.angle, steps, *memory)) return start;
@@ -644,6 +640,10 @@ scan_start proven_start(const inflow_residual& g, const section_lookup& section,
         if (!coefficients->usable()) return start;
     }
     inflow_residual::angle_terms at_a = g.terms(a, grid[0].s, grid[0].c);
+    // With stall delay: the zero-lift angles and drags of every Reynolds
+    // number, for the bounds of the corrected coefficients.
+    double aoa0_lo = 0, aoa0_hi = 0, cd0_lo = 0, cd0_hi = 0;
+    if (section.zero) section.zero->range(aoa0_lo, aoa0_hi, cd0_lo, cd0_hi);
     int sign = 0;
     for (int k = 0; k < steps; ++k) {
         const grid_angle& next = grid[static_cast<std::size_t>(k + 1)];
@@ -657,8 +657,10 @@ scan_start proven_start(const inflow_residual& g, const section_lookup& section,
         if (section.extend && !known.extension_bounded) break;
         if (known.covered) {
             if (!known.finite) break;
-            const int s =
-                g.sign_over(at_a, at_b, {known.cl_lo, known.cl_hi}, {known.cd_lo, known.cd_hi});
+            coefficient_range c{known.cl_lo, known.cl_hi, known.cd_lo, known.cd_hi};
+            stall_delay_bounds(section.stall_delay, section.rotation, aoa_at(b), aoa_at(a), aoa0_lo,
+                               cd0_lo, c);
+            const int s = g.sign_over(at_a, at_b, {c.cl_lo, c.cl_hi}, {c.cd_lo, c.cd_hi});
             if (s == 0 || (sign != 0 && s != sign)) break;
             sign = s;
         }

@@ -81,6 +81,50 @@ void zero_lift::at(double re, double& aoa0, double& cd0) const {
     cd0 = rows_.back().cd0;
 }
 
+void zero_lift::range(double& aoa0_lo, double& aoa0_hi, double& cd0_lo, double& cd0_hi) const {
+    aoa0_lo = aoa0_hi = cd0_lo = cd0_hi = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const row& r = rows_[i];
+        if (i == 0 || r.aoa0 < aoa0_lo) aoa0_lo = r.aoa0;
+        if (i == 0 || r.aoa0 > aoa0_hi) aoa0_hi = r.aoa0;
+        if (i == 0 || r.cd0 < cd0_lo) cd0_lo = r.cd0;
+        if (i == 0 || r.cd0 > cd0_hi) cd0_hi = r.cd0;
+    }
+}
+
+bool corrects(const rotating_section& section) {
+    return std::isfinite(section.chord_over_radius) && std::isfinite(section.lambda) &&
+           section.chord_over_radius > 0;
+}
+
+void stall_delay_bounds(stall_delay_model model, const rotating_section& section, double aoa_lo,
+                        double aoa_hi, double aoa0_lo, double cd0_lo, coefficient_range& c) {
+    // The correction adds to the lift and takes from the drag. The most it
+    // can add: the largest weight (at the smallest angle) times the factor
+    // times the largest deficit (the largest angle over the smallest
+    // zero-lift angle, less the smallest lift); the most it can take: the
+    // weight times the drag factor times the largest drag over cd0.
+    if (model == stall_delay_model::none || !corrects(section) || !(aoa_hi > aoa0_lo) ||
+        !(aoa_lo < fade_to))
+        return;
+    const double weight = aoa_lo <= fade_from ? 1 : (fade_to - aoa_lo) / (fade_to - fade_from);
+    const double deficit = 2 * pi * (aoa_hi - aoa0_lo) * pi / 180 - c.cl_lo;
+    if (!(deficit > 0)) return;
+    const double c_r = section.chord_over_radius;
+    const bool snel = model == stall_delay_model::snel;
+    const double f_cl =
+        snel ? snel_factor(c_r)
+             : std::fmax(0, du_selig_lift_factor(c_r, section.tip_over_radius, section.lambda));
+    // Room for what rounding makes of the terms, here and in the correction.
+    const double gain = weight * f_cl * deficit;
+    c.cl_hi += gain + 1e-12 * (std::fabs(gain) + std::fabs(c.cl_hi)) + 1e-300;
+    if (snel || !(c.cd_hi > cd0_lo)) return;
+    const double f_cd =
+        std::fmax(0, du_selig_drag_factor(c_r, section.tip_over_radius, section.lambda));
+    const double loss = weight * f_cd * (c.cd_hi - cd0_lo);
+    c.cd_lo -= loss + 1e-12 * (std::fabs(loss) + std::fabs(c.cd_lo)) + 1e-300;
+}
+
 void stall_delay_correct(stall_delay_model model, const rotating_section& section, double aoa,
                          double aoa0, double cd0, double& cl, double& cd) {
     if (model == stall_delay_model::none || !(aoa > aoa0)) return;

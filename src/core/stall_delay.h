@@ -65,6 +65,9 @@ class zero_lift {
 public:
     explicit zero_lift(const polar& pol);
     void at(double re, double& aoa0, double& cd0) const;
+    // The least and the greatest zero-lift angle and drag there that at()
+    // gives at any Reynolds number.
+    void range(double& aoa0_lo, double& aoa0_hi, double& cd0_lo, double& cd0_hi) const;
     bool empty() const { return rows_.empty(); }
 
 private:
@@ -74,9 +77,25 @@ private:
     std::vector<row> rows_;
 };
 
+// Whether the section's numbers let the corrections be made (c/r > 0 and
+// finite, Lambda finite); where not, the polar's coefficients stand.
+bool corrects(const rotating_section& section);
+
 // Corrects cl and cd of the polar at angle of attack aoa (degrees) by the
 // model. aoa0 and cd0 from zero_lift.
 void stall_delay_correct(stall_delay_model model, const rotating_section& section, double aoa,
                          double aoa0, double cd0, double& cl, double& cd);
+
+// The least and greatest lift and drag coefficients of some angles.
+struct coefficient_range {
+    double cl_lo, cl_hi, cd_lo, cd_hi;
+};
+
+// Bounds of what stall_delay_correct makes of coefficients: c bounds the
+// polar's at the angles of attack aoa_lo..aoa_hi and is widened to hold the
+// corrected ones, at a zero-lift angle of at least aoa0_lo and a drag there
+// of at least cd0_lo.
+void stall_delay_bounds(stall_delay_model model, const rotating_section& section, double aoa_lo,
+                        double aoa_hi, double aoa0_lo, double cd0_lo, coefficient_range& c);
 
 #endif

@@ -21,6 +21,7 @@
 #include "batch/batchmodes.h"
 #include "core/analysis.h"
 #include "core/polar_extension.h"
+#include "core/stall_delay.h"
 #include "core/textio.h"
 #include "test_support.h"
 
@@ -451,16 +452,29 @@ TEST(SideBySide, SameBitsAsOneByOne) {
 // 2.5 degrees) must be solved at the smallest, found here by sampling every
 // 0.01 degree and bisection: on a polar of -90 to 90 degrees, also with the
 // extended polar (the same coefficients there), and on one of -10 to 20
-// degrees with the extended polar (Viterna-Corrigan beyond).
+// degrees with the extended polar (Viterna-Corrigan beyond); and with the
+// stall delay's corrections (a residual that may jump where the correction
+// sets in: the sign change is taken there as well).
 TEST(RobustStart, TakesTheSmallestOfSeveralRoots) {
     analysis_options extended = robust();
     extended.extend_polar = true;
+    auto delayed = [](analysis_options o, stall_delay_model model) {
+        o.stall_delay = model;
+        return o;
+    };
     const polar whole = dip_polar(), part = dip_polar(-10, 20);
     const struct {
         const polar& pol;
         analysis_options options;
-    } cases[] = {{whole, robust()}, {whole, extended}, {part, extended}};
+    } cases[] = {{whole, robust()},
+                 {whole, extended},
+                 {part, extended},
+                 {whole, delayed(robust(), stall_delay_model::snel)},
+                 {whole, delayed(robust(), stall_delay_model::du_selig)},
+                 {part, delayed(extended, stall_delay_model::snel)}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.options.stall_delay));
+        const zero_lift zero(c.pol);
         std::mt19937 rng(27);
         std::uniform_real_distribution<double> u(0, 1);
         int several = 0, solved = 0;
@@ -470,12 +484,16 @@ TEST(RobustStart, TakesTheSmallestOfSeveralRoots) {
             const environment env(1 + 20 * u(rng), 2000 + 6000 * u(rng), rho, mu);
             const double vt = env.rpm() / 60 * 2 * pi * s.radius, v = env.velocity();
             const double sigma = s.blades * s.chord / (2 * pi * s.radius);
+            const double omega_r = env.rpm() / 60 * 2 * pi * s.tip_radius;
+            const rotating_section rotating{s.chord / s.radius, s.tip_radius / s.radius,
+                                            omega_r / std::sqrt(v * v + omega_r * omega_r)};
             auto g = [&](double phi) {
-                double cl = 0, cd = 0;
+                double cl = 0, cd = 0, aoa0 = 0, cd0 = 0;
                 bool beyond = false;
-                EXPECT_EQ(
-                    extended_cl_cd(c.pol, 1e5, s.angle - phi * 180 / pi, s.cd_max, cl, cd, beyond),
-                    0);
+                const double aoa = s.angle - phi * 180 / pi;
+                EXPECT_EQ(extended_cl_cd(c.pol, 1e5, aoa, s.cd_max, cl, cd, beyond), 0);
+                zero.at(1e5, aoa0, cd0);
+                stall_delay_correct(c.options.stall_delay, rotating, aoa, aoa0, cd0, cl, cd);
                 const double sn = std::sin(phi), cs = std::cos(phi);
                 return vt * sn * sn - v * sn * cs -
                        0.25 * sigma * (vt * (cl * cs - cd * sn) + v * (cl * sn + cd * cs));
@@ -505,7 +523,9 @@ TEST(RobustStart, TakesTheSmallestOfSeveralRoots) {
                 << i << " roots " << roots.size() << " extended " << c.options.extend_polar;
         }
         EXPECT_GT(solved, 200);
-        EXPECT_GT(several, 20);  // the rule is tested where it chooses
+        // The rule is tested where it chooses (the stall delay fills most of
+        // the polar's dip: few stations keep several roots).
+        EXPECT_GT(several, c.options.stall_delay == stall_delay_model::none ? 20 : 0);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "core/analysis.h"
 #include "core/stall_delay.h"
@@ -142,4 +143,61 @@ TEST(StallDelay, InTheStationSolution) {
     less.angle -= 1;
     EXPECT_EQ(analysis::solve_stations({{&p, st}}, env, fixed)[0].thrust(),
               analysis::solve_station(p, less, env, analysis_options()).thrust());
+}
+
+// The bounds of the corrected coefficients over a range of angles hold every
+// correction made in it: random ranges of angles, lift and drag, zero-lift
+// angles and drags above their least, sections inboard and outboard (the
+// lift's bound rises where the correction sets in, the drag's falls with Du
+// and Selig). The zero-lift angles of the polar with a third table (as
+// above) range from -4 to -1 degrees.
+TEST(StallDelay, BoundsHoldEveryCorrection) {
+    polar p = stalling_polar();
+    p.add_data(1e6, -2, -0.1, 0.01);
+    p.add_data(1e6, 0, 0.1, 0.03);
+    double aoa0_lo = 0, aoa0_hi = 0, cd0_lo = 0, cd0_hi = 0;
+    zero_lift(p).range(aoa0_lo, aoa0_hi, cd0_lo, cd0_hi);
+    EXPECT_NEAR(aoa0_lo, -4, 1e-12);
+    EXPECT_NEAR(aoa0_hi, -1, 1e-12);
+    EXPECT_NEAR(cd0_lo, 0.02, 1e-12);
+    EXPECT_NEAR(cd0_hi, 0.02, 1e-12);
+
+    std::mt19937 rng(1994);
+    std::uniform_real_distribution<double> u(0, 1);
+    int widened = 0;
+    for (stall_delay_model model : {stall_delay_model::snel, stall_delay_model::du_selig}) {
+        for (int i = 0; i < 2000; ++i) {
+            const rotating_section section{0.02 + 0.6 * u(rng), 1 + 9 * u(rng), 0.3 + 0.7 * u(rng)};
+            const double aoa_lo = -20 + 80 * u(rng), aoa_hi = aoa_lo + 3 * u(rng);
+            const double cl_lo = -1 + 2 * u(rng), cl_hi = cl_lo + 0.5 * u(rng);
+            const double cd_lo = 0.01 + 0.2 * u(rng), cd_hi = cd_lo + 0.1 * u(rng);
+            const double aoa0_least = -8 + 6 * u(rng), cd0_least = 0.005 + 0.05 * u(rng);
+            coefficient_range c{cl_lo, cl_hi, cd_lo, cd_hi};
+            stall_delay_bounds(model, section, aoa_lo, aoa_hi, aoa0_least, cd0_least, c);
+            widened += c.cl_hi > cl_hi || c.cd_lo < cd_lo;
+            EXPECT_EQ(c.cl_lo, cl_lo);
+            EXPECT_EQ(c.cd_hi, cd_hi);
+            for (int k = 0; k < 20; ++k) {
+                double cl = cl_lo + (cl_hi - cl_lo) * u(rng), cd = cd_lo + (cd_hi - cd_lo) * u(rng);
+                const double aoa = aoa_lo + (aoa_hi - aoa_lo) * u(rng);
+                stall_delay_correct(model, section, aoa, aoa0_least + 2 * u(rng),
+                                    cd0_least + 0.05 * u(rng), cl, cd);
+                ASSERT_LE(cl, c.cl_hi) << i;
+                ASSERT_GE(cl, c.cl_lo) << i;
+                ASSERT_LE(cd, c.cd_hi) << i;
+                ASSERT_GE(cd, c.cd_lo) << i;
+            }
+        }
+    }
+    EXPECT_GT(widened, 1000);  // the bounds are tested where they move
+    // No model, or a section the corrections are not made for: nothing moves.
+    for (const rotating_section section :
+         {rotating_section{0.3, 2, 1}, rotating_section{0, 2, 1}}) {
+        coefficient_range c{0.1, 0.2, 0.02, 0.03};
+        const bool none = section.chord_over_radius > 0;
+        stall_delay_bounds(none ? stall_delay_model::none : stall_delay_model::snel, section, 10,
+                           12, -4, 0.01, c);
+        EXPECT_EQ(c.cl_hi, 0.2);
+        EXPECT_EQ(c.cd_lo, 0.02);
+    }
 }
