@@ -62,13 +62,15 @@ struct section_lookup {
     double cd_max;
     stall_delay_model stall_delay = stall_delay_model::none;
     rotating_section rotation;
-    std::optional<zero_lift> zero;
+    const zero_lift* zero = nullptr;  // with a model: the polar's zero-lift angles
 
     // Where the table lookups of this station ended: the next starts there.
     mutable polar::lookup_hint hint;
 
+    // `memory` (or null) keeps the zero-lift angles of the station's polar
+    // from one operating point to the next.
     section_lookup(const polar& p, const station_input& station, const environment& env,
-                   const analysis_options& options)
+                   const analysis_options& options, station_scan_bounds* memory = nullptr)
         : pol(p), extend(options.extend_polar), cd_max(station.cd_max),
           stall_delay(options.stall_delay) {
         if (stall_delay == stall_delay_model::none) return;
@@ -77,8 +79,19 @@ struct section_lookup {
         rotation.chord_over_radius = station.chord / station.radius;
         rotation.tip_over_radius = station.tip_radius / station.radius;
         rotation.lambda = omega_r / std::sqrt(v * v + omega_r * omega_r);
-        zero.emplace(pol);
+        if (!memory) {
+            zero = &own_zero.emplace(pol);
+            return;
+        }
+        std::shared_ptr<const polar::table_set> tables = pol.shared_tables();
+        if (!memory->zero || memory->zero_tables != tables) {
+            memory->zero.emplace(pol);
+            memory->zero_tables = std::move(tables);
+        }
+        zero = &*memory->zero;
     }
+    section_lookup(const section_lookup&) = delete;
+    section_lookup& operator=(const section_lookup&) = delete;
 
     int cl_cd(double re, double aoa, double& cl, double& cd, bool& extended) const {
         const int code = extend ? extended_cl_cd(pol, re, aoa, cd_max, cl, cd, extended)
@@ -88,6 +101,8 @@ struct section_lookup {
     }
 
 private:
+    std::optional<zero_lift> own_zero;
+
     void rotate(double re, double aoa, double& cl, double& cd) const {
         if (!corrects(rotation)) return;
         double aoa0 = 0, cd0 = 0;
@@ -680,7 +695,7 @@ sta_res scan_for_root(inflow_residual& g, const scan_start& start);
 sta_res solve_for_inflow_angle(const polar& pol, const station_input& station,
                                const environment& env, const analysis_options& options,
                                station_scan_bounds* memory = nullptr) {
-    const section_lookup section(pol, station, env, options);
+    const section_lookup section(pol, station, env, options, memory);
     inflow_residual g(section, station, env, options.tip_loss);
     return scan_for_root(g, proven_start(g, section, station, memory));
 }
@@ -796,11 +811,13 @@ bool without_load(const station_input& station, const analysis_options& options)
 class fixed_point_station {
 public:
     fixed_point_station(const polar& pol, const station_input& station, const environment& env,
-                        const analysis_options& options, double tolerance)
-        : section_(pol, station, env, options), station_(station), tip_loss_(options.tip_loss),
-          tolerance_(tolerance), rho_(env.density()), mu_(env.viscosity()), v_(env.velocity()),
-          omega_((env.rpm() / 60) * 2 * pi), half_rho_(0.5 * rho_),
-          omega_r_(omega_ * station.radius), radius_blades_(station.radius * station.blades),
+                        const analysis_options& options, double tolerance,
+                        station_scan_bounds* memory = nullptr)
+        : section_(pol, station, env, options, memory), station_(station),
+          tip_loss_(options.tip_loss), tolerance_(tolerance), rho_(env.density()),
+          mu_(env.viscosity()), v_(env.velocity()), omega_((env.rpm() / 60) * 2 * pi),
+          half_rho_(0.5 * rho_), omega_r_(omega_ * station.radius),
+          radius_blades_(station.radius * station.blades),
           swirl_scale_(4 * pi * rho_ * station.radius * station.radius * station.radius * v_),
           axial_scale_(4 * pi * rho_ * station.radius * v_ * v_) {}
 
@@ -939,8 +956,8 @@ void analysis::solve_tasks(const std::vector<station_task>& tasks, const environ
         return;
     }
     results.resize(tasks.size());
+    if (memory) memory->resize(tasks.size());
     if (options.solver != solver_kind::fixed_point) {
-        if (memory) memory->resize(tasks.size());
         for (std::size_t i = 0; i < tasks.size(); ++i) {
             const station_task& t = tasks[i];
             results[i] = without_load(t.station, options)
@@ -962,7 +979,8 @@ void analysis::solve_tasks(const std::vector<station_task>& tasks, const environ
                 results[next] = solve_station(*t.pol, t.station, env, options, tolerance);
                 continue;
             }
-            lane[l].emplace(*t.pol, t.station, env, options, tolerance);
+            lane[l].emplace(*t.pol, t.station, env, options, tolerance,
+                            memory ? &(*memory)[next] : nullptr);
             of_lane[l] = next++;
             return;
         }

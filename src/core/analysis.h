@@ -4,6 +4,7 @@
 #define TWIRLO_ANALYSIS_H
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/environment.h"
@@ -67,6 +68,9 @@ struct station_scan_bounds {
     bool extend = false;  // the extended polar's coefficients are counted in
     double cd_max = 0;    // its broadside drag
     std::vector<scan_step_bounds> steps;
+    // The zero-lift angles of the polar (stall delay), found in these tables.
+    std::shared_ptr<const polar::table_set> zero_tables;
+    std::optional<zero_lift> zero;
 };
 
 // A station and the polar it is solved with.
