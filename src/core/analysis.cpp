@@ -94,7 +94,7 @@ struct section_lookup {
     section_lookup& operator=(const section_lookup&) = delete;
 
     int cl_cd(double re, double aoa, double& cl, double& cd, bool& extended) const {
-        const int code = extend ? extended_cl_cd(pol, re, aoa, cd_max, cl, cd, extended)
+        const int code = extend ? extended_cl_cd(pol, re, aoa, cd_max, cl, cd, extended, &hint)
                                 : pol.get_cl_cd(re, aoa, cl, cd, hint);
         if (code == 0 && stall_delay != stall_delay_model::none) rotate(re, aoa, cl, cd);
         return code;

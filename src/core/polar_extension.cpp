@@ -69,11 +69,11 @@ double broadside_drag(double aspect_ratio) {
 }
 
 int extended_cl_cd(const polar& pol, double re, double aoa, double cd_max, double& cl, double& cd,
-                   bool& extended) {
+                   bool& extended, polar::lookup_hint* hint) {
     const auto& tables = pol.tables();
     if (!std::isfinite(re) || tables.empty()) return 1;
     if (!std::isfinite(aoa)) return 2;
-    if (pol.get_cl_cd(re, aoa, cl, cd) == 0) {
+    if ((hint ? pol.get_cl_cd(re, aoa, cl, cd, *hint) : pol.get_cl_cd(re, aoa, cl, cd)) == 0) {
         extended = false;
         return 0;
     }

@@ -23,7 +23,9 @@ double broadside_drag(double aspect_ratio);
 // to true. It fails only as the lookup inside does for what no table can
 // answer: 1 for an empty polar or a Reynolds number that is not a number, 2
 // for an angle that is not a number; cl, cd and extended are then unchanged.
+// With `hint` (or null) the lookup inside starts its searches there (see
+// polar::lookup_hint); the answers are the same.
 int extended_cl_cd(const polar& pol, double re, double aoa, double cd_max, double& cl, double& cd,
-                   bool& extended);
+                   bool& extended, polar::lookup_hint* hint = nullptr);
 
 #endif
