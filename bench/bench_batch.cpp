@@ -74,20 +74,23 @@ BENCHMARK(BM_apc_batch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealT
 
 // The APC grid on one worker with the analysis options: 0 none (the written
 // iteration), 1 the robust solver, 2 robust with tip loss and the extended
-// polar. Reports CPU time per point.
+// polar, 3 the written iteration with tip loss, the extended polar and
+// Snel's stall delay, 4 the same robust. Reports CPU time per point.
 void BM_apc_batch_options(benchmark::State& state) {
     batch_analysis b = apc_batch();
     b.workers(1);
     analysis_options o;
-    if (state.range(0) >= 1) o.solver = solver_kind::robust;
-    if (state.range(0) >= 2) o.tip_loss = o.extend_polar = true;
+    const auto k = state.range(0);
+    if (k == 1 || k == 2 || k == 4) o.solver = solver_kind::robust;
+    if (k >= 2) o.tip_loss = o.extend_polar = true;
+    if (k >= 3) o.stall_delay = stall_delay_model::snel;
     b.options(o);
     for (auto _ : state) b.exec();
     state.counters["us/point"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * grid_steps * grid_steps * 1e-6,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_apc_batch_options)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_apc_batch_options)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // Peak memory of a whole batch of the APC case on a grid of n x n points,
 // run in a child process of its own so that each grid size is measured
