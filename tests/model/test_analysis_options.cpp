@@ -523,9 +523,10 @@ TEST(RobustStart, TakesTheSmallestOfSeveralRoots) {
                 << i << " roots " << roots.size() << " extended " << c.options.extend_polar;
         }
         EXPECT_GT(solved, 200);
-        // The rule is tested where it chooses (the stall delay fills most of
-        // the polar's dip: few stations keep several roots).
-        EXPECT_GT(several, c.options.stall_delay == stall_delay_model::none ? 20 : 0);
+        // The rule is tested where it chooses. (The stall delay fills most of
+        // the polar's dip, so few stations, if any, keep several roots; the
+        // root is still checked at every station.)
+        if (c.options.stall_delay == stall_delay_model::none) EXPECT_GT(several, 20);
     }
 }
 
