@@ -526,7 +526,9 @@ TEST(RobustStart, TakesTheSmallestOfSeveralRoots) {
         // The rule is tested where it chooses. (The stall delay fills most of
         // the polar's dip, so few stations, if any, keep several roots; the
         // root is still checked at every station.)
-        if (c.options.stall_delay == stall_delay_model::none) EXPECT_GT(several, 20);
+        if (c.options.stall_delay == stall_delay_model::none) {
+            EXPECT_GT(several, 20);
+        }
     }
 }
 
